@@ -1,0 +1,51 @@
+// Fixed-size scalar types and result codes of the object model; their values match the
+// Windows ones so that texts, tests and components agree.
+#pragma once
+
+#include <cstdint>
+
+using HRESULT = int32_t;
+using ULONG = uint32_t;
+using LONG = int32_t;
+using DWORD = uint32_t;
+using UINT = uint32_t;
+using WORD = uint16_t;
+using LCID = uint32_t;
+using DISPID = int32_t;
+using VARIANT_BOOL = int16_t;
+using OLECHAR = char16_t;
+using BSTR = OLECHAR*;
+
+inline constexpr VARIANT_BOOL VARIANT_TRUE = -1;
+inline constexpr VARIANT_BOOL VARIANT_FALSE = 0;
+
+constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+
+/// A Win32 error number as a result code (facility 7), as HRESULT_FROM_WIN32 does.
+constexpr HRESULT HRESULT_FROM_WIN32(uint32_t error) {
+    return error == 0 ? 0 : static_cast<HRESULT>((error & 0xFFFFu) | 0x80070000u);
+}
+
+constexpr HRESULT MakeFailure(uint32_t code) { return static_cast<HRESULT>(code); }
+
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT S_FALSE = 1;
+inline constexpr HRESULT E_NOTIMPL = MakeFailure(0x80004001);
+inline constexpr HRESULT E_NOINTERFACE = MakeFailure(0x80004002);
+inline constexpr HRESULT E_POINTER = MakeFailure(0x80004003);
+inline constexpr HRESULT E_ABORT = MakeFailure(0x80004004);
+inline constexpr HRESULT E_FAIL = MakeFailure(0x80004005);
+inline constexpr HRESULT E_UNEXPECTED = MakeFailure(0x8000FFFF);
+inline constexpr HRESULT E_ACCESSDENIED = MakeFailure(0x80070005);
+inline constexpr HRESULT E_HANDLE = MakeFailure(0x80070006);
+inline constexpr HRESULT E_OUTOFMEMORY = MakeFailure(0x8007000E);
+inline constexpr HRESULT E_INVALIDARG = MakeFailure(0x80070057);
+inline constexpr HRESULT CLASS_E_NOAGGREGATION = MakeFailure(0x80040110);
+inline constexpr HRESULT CLASS_E_CLASSNOTAVAILABLE = MakeFailure(0x80040111);
+inline constexpr HRESULT REGDB_E_CLASSNOTREG = MakeFailure(0x80040154);
+inline constexpr HRESULT VFW_E_NOT_CONNECTED = MakeFailure(0x80040209);
+inline constexpr HRESULT VFW_E_INVALID_FILE_FORMAT = MakeFailure(0x8004022F);
+inline constexpr HRESULT VFW_E_UNKNOWN_FILE_TYPE = MakeFailure(0x80040240);
+inline constexpr HRESULT VFW_E_NOT_FOUND = MakeFailure(0x80040216);
+inline constexpr HRESULT VFW_E_TIMEOUT = MakeFailure(0x8004022E);
