@@ -1,0 +1,15 @@
+// Hedrix: shows the two video codes of an AVI file and rewrites them in place.
+#include <QApplication>
+
+#include "frm_header_writer.h"
+#include "user_prompts.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Hedrix"));
+    hedrix::DialogPrompts prompts;
+    hedrix::frmHeaderWriter form(prompts);
+    prompts.SetParent(&form);
+    form.show();
+    return QApplication::exec();
+}

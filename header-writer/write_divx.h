@@ -1,0 +1,41 @@
+// Rewrites the two video codes of an AVI file in place.
+#pragma once
+
+#include <QString>
+#include <utility>
+
+namespace hedrix {
+
+/// How a write ended.
+enum class WriteStatus {
+    Written,      ///< both codes written
+    UnknownCode,  ///< the code asked for is none of "MP43", "DIV3", "AP41": nothing written
+    NotFound,     ///< no file at the path: nothing written, nothing created
+    ReadOnly,     ///< the file carries no write permission at all: left unchanged
+    NotWritable,  ///< the file could not be opened for writing: left unchanged
+    TooShort,     ///< the file ends before byte 192: left unchanged
+    WriteFailed,  ///< a write or the close failed part way
+};
+
+/// The outcome of `WriteDiVx`, with the system's reason where there is one.
+struct WriteResult {
+    WriteResult(WriteStatus status_in = WriteStatus::Written, QString reason_in = {},
+                qint64 file_length_bytes_in = -1)
+        : status(status_in),
+          reason(std::move(reason_in)),
+          file_length_bytes(file_length_bytes_in) {}
+
+    WriteStatus status;
+    QString reason;            ///< the system's error text, for the failures that have one
+    qint64 file_length_bytes;  ///< the file's length, for `TooShort`
+};
+
+/// Writes `sCodec` ("MP43", "DIV3" or "AP41", case-sensitive) into `sLoadedFileName`: the
+/// lower-case form at offset 112 and the upper-case form at offset 188. The file keeps its
+/// length and every other byte; it is never created, truncated or extended.
+WriteResult WriteDiVx(const QString& sLoadedFileName, const QString& sCodec);
+
+/// The message telling the user why `path` was not written; empty for `Written`.
+QString WriteFailureMessage(const QString& path, const WriteResult& result);
+
+}  // namespace hedrix
