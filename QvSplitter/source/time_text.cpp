@@ -1,1 +1,56 @@
-// Placeholder.
+#include "source/time_text.h"
+
+#include <QRegularExpression>
+#include <cmath>
+
+#include "source/rounding.h"
+
+QString DecimalText(double value) {
+    double rounded = RoundTwoDecimals(value);
+    if (rounded == 0.0) return QStringLiteral("0");
+    QString text = QString::number(std::fabs(rounded), 'f', 2);
+    while (text.endsWith(u'0')) text.chop(1);
+    if (text.endsWith(u'.')) text.chop(1);
+    if (text.startsWith(QStringLiteral("0."))) text.remove(0, 1);
+    return rounded < 0 ? u'-' + text : text;
+}
+
+QString FrameTimeText(int32_t frame, double frame_rate) {
+    if (frame_rate == 0.0) return QStringLiteral("0");
+    return DecimalText(frame / frame_rate);
+}
+
+QString TimeWords(int64_t seconds) {
+    int64_t h = seconds / 3600;
+    int64_t m = (seconds - 3600 * h) / 60;
+    int64_t s = seconds - 3600 * h - 60 * m;
+    QString words = h == 1 ? QStringLiteral("1 hour ") : QString::number(h) + " hours ";
+    words += m == 1 ? QStringLiteral(", 1 minute ") : ", " + QString::number(m) + " minutes ";
+    words += s == 1 ? QStringLiteral(", 1 second.") : ", " + QString::number(s) + " seconds.";
+    return words;
+}
+
+QString DescribeTimeText(double time_s, const QString& mode) {
+    QString words = TimeWords(RoundHalfEven64(time_s));
+    if (mode == QStringLiteral("end")) return "Total time = " + words;
+    if (mode == QStringLiteral("start")) return "Start time = " + words;
+    return words;
+}
+
+QString ClipLineText(double start_s, double end_s) {
+    double length_s = end_s - start_s;
+    if (!(length_s > 0)) return {};
+    return "Trimmed clip: " + TimeWords(static_cast<int64_t>(std::floor(length_s)));
+}
+
+std::optional<double> TypedNumber(const QString& text) {
+    static const QRegularExpression number(QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)\s*$)"));
+    if (!number.match(text).hasMatch()) return std::nullopt;
+    return text.trimmed().toDouble();
+}
+
+double LabelNumber(const QString& text) {
+    static const QRegularExpression leading(QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+))"));
+    auto match = leading.match(text);
+    return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0.0;
+}

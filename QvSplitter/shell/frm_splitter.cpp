@@ -1,0 +1,285 @@
+#include "shell/frm_splitter.h"
+
+#include <QMenuBar>
+#include <QStyle>
+
+#include "source/file_helpers.h"
+#include "source/source_handlers.h"
+#include "tickbar/qv_tick.h"
+
+namespace {
+
+// The window's client area starts below the menu and toolbar; design tops are measured from
+// the top of the whole form, so the client sees them this much higher.
+constexpr double kClientTop = 600;
+constexpr double kPanelWidth = 2972;  // a third of the facts strip less 75
+constexpr double kPanelTop = 1350 - kClientTop;
+constexpr double kPanelHeight = 1275;
+constexpr double kPictureTop = 2655 - kClientTop;
+constexpr double kPictureHeight = 3315;
+constexpr double kTickTop = 5970 - kClientTop;
+constexpr double kBarWidth = 9195;
+
+QLabel* Caption(QWidget* parent, const QString& text, double left, double top, double width,
+                double height = 240) {
+    auto* label = new QLabel(text, parent);
+    PlaceTwips(label, left, top, width, height);
+    return label;
+}
+
+StateLabel* Value(QWidget* parent, double left, double top, double width) {
+    auto* label = new StateLabel(QStringLiteral("0"), parent);
+    PlaceTwips(label, left, top, width, 240);
+    return label;
+}
+
+QFrame* Panel(QWidget* parent, double left) {
+    auto* panel = new QFrame(parent);
+    panel->setFrameShape(QFrame::StyledPanel);
+    PlaceTwips(panel, left, kPanelTop, kPanelWidth, kPanelHeight);
+    return panel;
+}
+
+QLabel* PanelTitle(QFrame* panel, const QString& text, const QColor& colour) {
+    QLabel* title = Caption(panel, text, 60, 15, 1200, 255);
+    QFont font = title->font();
+    font.setBold(true);
+    title->setFont(font);
+    title->setStyleSheet(QStringLiteral("color: %1").arg(colour.name()));
+    return title;
+}
+
+TwipsLabel* Picture(QWidget* parent, double left, bool stretch) {
+    auto* picture = new TwipsLabel(parent);
+    picture->setFrameShape(QFrame::Panel);
+    picture->setFrameShadow(QFrame::Sunken);
+    picture->setScaledContents(stretch);
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picture->SetGeometryTwips(left, kPictureTop, kPanelWidth, kPictureHeight);
+    return picture;
+}
+
+QPushButton* Button(QWidget* parent, const QString& text, double left, double top, double width,
+                    double height) {
+    auto* button = new QPushButton(text, parent);
+    PlaceTwips(button, left, top, width, height);
+    return button;
+}
+
+QFrame* Strip(QWidget* parent, const QColor& colour, double left, double top) {
+    auto* strip = new QFrame(parent);
+    strip->setAutoFillBackground(true);
+    strip->setStyleSheet(QStringLiteral("background: %1").arg(colour.name()));
+    PlaceTwips(strip, left, top, 210, 390);
+    return strip;
+}
+
+TwipsLabel* BarPiece(QWidget* bar, const QColor& colour, double left, double width, bool border) {
+    auto* piece = new TwipsLabel(bar);
+    piece->setAutoFillBackground(true);
+    piece->setStyleSheet(QStringLiteral("background: %1;%2")
+                             .arg(colour.name(), border ? " border: 1px solid black;" : ""));
+    piece->SetGeometryTwips(left, 22, width, 240);
+    return piece;
+}
+
+}  // namespace
+
+frmSplitter::frmSplitter(UserPrompts* prompts) {
+    if (!prompts) own_prompts_ = std::make_unique<QtUserPrompts>(this);
+    prompts_ = prompts ? prompts : own_prompts_.get();
+    setWindowTitle(QStringLiteral("QvSplitter"));
+
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    client->setMinimumSize(9480 / 15, 5985 / 15);
+    BuildMenusAndToolbar();
+    BuildInformationStrip(client);
+    BuildSelectedPanel(client);
+    BuildStartPanel(client);
+    BuildEndPanel(client);
+    BuildPositionBar(client);
+    BuildFileStrip(client);
+
+    sTempDirectory = GetTempFolder();
+    if (!sTempDirectory.isEmpty() && !sTempDirectory.endsWith(u'/')) sTempDirectory += u'/';
+    CreateMediaDet(oMediaDet.Put());
+
+    tmrTimer = new QTimer(this);
+    tmrTimer->setInterval(1000);
+    ConnectSourceHandlers(*this);
+    tmrTimer->start();
+}
+
+frmSplitter::~frmSplitter() = default;
+
+QAction* frmSplitter::ToolButton(const QString& key) const {
+    return Toolbar1->findChild<QAction*>(key);
+}
+
+void frmSplitter::BuildMenusAndToolbar() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuOpen = file->addAction(QStringLiteral("Open"));
+    mnuOpen->setShortcut(QKeySequence::Open);
+    mnuSaveAs = file->addAction(QStringLiteral("Save As..."));
+    mnuSaveAs->setEnabled(false);
+    file->addSeparator();
+    mnuExit = file->addAction(QStringLiteral("Exit"));
+    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+
+    Toolbar1 = addToolBar(QStringLiteral("Commands"));
+    Toolbar1->setMovable(false);
+    const struct {
+        const char* key;
+        const char* tip;
+        QStyle::StandardPixmap icon;
+        bool enabled;
+    } buttons[] = {
+        {"FileOpen", "Open a movie", QStyle::SP_DialogOpenButton, true},
+        {"SaveAs", "Save the trimmed clip", QStyle::SP_DialogSaveButton, false},
+        {"PreviewFromDisk", "Preview the source movie", QStyle::SP_FileIcon, true},
+        {"PreviewTrimmed", "Step through the trimmed range", QStyle::SP_MediaSeekForward, false},
+        {"Play", "Play the most recently saved file.", QStyle::SP_MediaPlay, true},
+        {"Half", "Split in half", QStyle::SP_ArrowRight, false},
+    };
+    for (const auto& b : buttons) {
+        QAction* action = Toolbar1->addAction(style()->standardIcon(b.icon), QString());
+        action->setObjectName(QString::fromLatin1(b.key));
+        action->setToolTip(QString::fromLatin1(b.tip));
+        action->setEnabled(b.enabled);
+    }
+    auto* spacer = new QWidget(Toolbar1);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    Toolbar1->addWidget(spacer);
+    lblCounter = new QLabel(Toolbar1);
+    lblCounter->setAlignment(Qt::AlignCenter);
+    lblCounter->setFixedWidth(1335 / 15);
+    Toolbar1->addWidget(lblCounter);
+}
+
+void frmSplitter::BuildInformationStrip(QWidget* client) {
+    lblNet = new QLabel(client);
+    lblNet->setAlignment(Qt::AlignCenter);
+    PlaceTwips(lblNet, 0, 735 - kClientTop, 9480, 315);
+
+    picFPS = new QFrame(client);
+    picFPS->setAutoFillBackground(true);
+    picFPS->setStyleSheet(QStringLiteral("background: #808080; color: white"));
+    const double F = 9140;
+    PlaceTwips(picFPS, 150, 1020 - kClientTop, F, 300);
+    Caption(picFPS, QStringLiteral("FPS:"), 30, 30, 420);
+    lblFPSValue = Value(picFPS, 450, 30, 900);
+    Caption(picFPS, QStringLiteral("Video Streams:"), F / 2 - 480 - 450 - 30 - 1200, 30, 1200)
+        ->setAlignment(Qt::AlignRight);
+    lblVideoStreamValue = Value(picFPS, F / 2 - 480 - 450, 30, 450);
+    Caption(picFPS, QStringLiteral("Total Streams:"), F / 2 + 480, 30, 1200);
+    lblStreamsValue = Value(picFPS, F / 2 + 480 + 1200 + 30, 30, 450);
+    Caption(picFPS, QStringLiteral("Frame Count:"), F - 810 - 1100 - 30, 30, 1100)
+        ->setAlignment(Qt::AlignRight);
+    lblFrameCount = Value(picFPS, F - 810, 30, 810);
+}
+
+void frmSplitter::BuildSelectedPanel(QWidget* client) {
+    const double P = kPanelWidth;
+    pnlPreview = Panel(client, 135);
+    PanelTitle(pnlPreview, QStringLiteral("Selected"), QColor(0, 0, 128));
+    Caption(pnlPreview, QStringLiteral("Frame No:"), 60, 285, 780);
+    lblCurrentFrameValue = Value(pnlPreview, 840, 285, 420);
+    Caption(pnlPreview, QStringLiteral("Run Time:"), 60, 525, 780);
+    lblCurrentTimeValue = Value(pnlPreview, 840, 525, 420);
+    Command1 =
+        Button(pnlPreview, QStringLiteral("Set Start"), P - 795 - 60 - 795 - 45, 270, 795, 330);
+    Command2 = Button(pnlPreview, QStringLiteral("Set End"), P - 795 - 60, 270, 795, 330);
+    ctrlSlider = new SelectionSlider(pnlPreview);
+    ctrlSlider->setToolTip(QStringLiteral("Scroll to change the selected frame"));
+    ctrlSlider->setTickInterval(100);
+    PlaceTwips(ctrlSlider, 45, 810, P - 105, 420);
+    picPreview = Picture(client, 135, false);
+    for (QWidget* w : {static_cast<QWidget*>(ctrlSlider), static_cast<QWidget*>(Command1),
+                       static_cast<QWidget*>(Command2)})
+        w->hide();
+}
+
+void frmSplitter::BuildStartPanel(QWidget* client) {
+    const double P = kPanelWidth;
+    pnlStart = Panel(client, 135 + P + 120);
+    Label4 = PanelTitle(pnlStart, QStringLiteral("Start"), QColor(0, 128, 0));
+    Caption(pnlStart, QStringLiteral("Frame No:"), 60, 285, 780);
+    lblStartFrameValue = Value(pnlStart, 840, 285, 900);
+    Caption(pnlStart, QStringLiteral("Run Time:"), 60, 525, 780);
+    lblStartTimeValue = Value(pnlStart, 840, 525, 900);
+    Label7 = Caption(pnlStart, QString(), 60, 765, P - 360);
+    cmdSelStart = Button(pnlStart, QStringLiteral("Set &Start Frame to:"), 45, 1005, 1500, 255);
+    cmdSelStart->setToolTip(QStringLiteral("Set the starting frame"));
+    txtStart = new QLineEdit(pnlStart);
+    PlaceTwips(txtStart, 1590, 1005, 1050, 255);
+    cmdStartUp = Button(pnlStart, QStringLiteral("\u25B2"), P - 255, 45, 210, 360);
+    cmdStartDown = Button(pnlStart, QStringLiteral("\u25BC"), P - 255, 420, 210, 360);
+    picStartSlider = Strip(pnlStart, QColor(0, 192, 0), P - 255, 825);
+    imgPreviewStart = Picture(client, 135 + P + 120, true);
+}
+
+void frmSplitter::BuildEndPanel(QWidget* client) {
+    const double P = kPanelWidth;
+    pnlEnd = Panel(client, 135 + 2 * (P + 120));
+    Label5 = PanelTitle(pnlEnd, QStringLiteral("End"), QColor(255, 0, 0));
+    Caption(pnlEnd, QStringLiteral("Frame No:"), 60, 285, 780);
+    lblStopFrameValue = Value(pnlEnd, 840, 285, 900);
+    Caption(pnlEnd, QStringLiteral("Run Time:"), 60, 525, 780);
+    lblStopTimeValue = Value(pnlEnd, 840, 525, 900);
+    Label9 = Caption(pnlEnd, QString(), 60, 765, P - 360);
+    cmdSetStop = Button(pnlEnd, QStringLiteral("Set &End Frame to:"), 45, 1005, 1500, 255);
+    cmdSetStop->setToolTip(QStringLiteral("Set the ending frame"));
+    txtEnd = new QLineEdit(pnlEnd);
+    PlaceTwips(txtEnd, 1590, 1005, 1050, 255);
+    cmdEndUp = Button(pnlEnd, QStringLiteral("\u25B2"), P - 255, 45, 210, 360);
+    cmdEndDown = Button(pnlEnd, QStringLiteral("\u25BC"), P - 255, 420, 210, 360);
+    picEndSlider = Strip(pnlEnd, QColor(255, 0, 0), P - 255, 825);
+    imgPreviewStop = Picture(client, 135 + 2 * (P + 120), true);
+
+    const QString up = QStringLiteral("Hold down ENTER key to scroll up");
+    const QString down = QStringLiteral("Hold down ENTER key to scroll down");
+    cmdStartUp->setToolTip(up), cmdEndUp->setToolTip(up);
+    cmdStartDown->setToolTip(down), cmdEndDown->setToolTip(down);
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdSelStart, cmdSetStop, txtStart, txtEnd,
+                                                      cmdStartUp, cmdStartDown, cmdEndUp,
+                                                      cmdEndDown, picStartSlider, picEndSlider})
+        w->hide();
+}
+
+void frmSplitter::BuildPositionBar(QWidget* client) {
+    QvTick1 = new QvTick(client);
+    PlaceTwips(QvTick1, 135, kTickTop, kBarWidth - 45, 120);
+    QvTick1->hide();
+
+    PositionBar = new QWidget(client);
+    PositionBarWidth = kBarWidth;
+    PlaceTwips(PositionBar, 135, kTickTop + 120, kBarWidth, 285);
+    imgSplitter = BarPiece(PositionBar, QColor(0, 192, 0), 0, 90, true);
+    imgSplitter->setToolTip(QStringLiteral("Set Start Position"));
+    imgSplitter2 = BarPiece(PositionBar, QColor(255, 0, 0), kBarWidth - 140, 90, true);
+    imgSplitter2->setToolTip(QStringLiteral("Set End Position"));
+    lblSelected = BarPiece(PositionBar, QColor(0, 0, 128), 90, kBarWidth - 140 - 90, true);
+    picSplitter = BarPiece(PositionBar, QColor(0, 128, 0), 0, 45, false);
+    picSplitter2 = BarPiece(PositionBar, QColor(192, 0, 0), 0, 45, false);
+    for (TwipsLabel* marker : {imgSplitter, imgSplitter2}) marker->setCursor(Qt::SizeHorCursor);
+    picSplitter->hide();
+    picSplitter2->hide();
+    PositionBar->setEnabled(false);
+    PositionBar->hide();
+}
+
+void frmSplitter::BuildFileStrip(QWidget* client) {
+    picTop = new QWidget(client);
+    lblReadFileName = new StateLabel(picTop);
+    lblWriteFileName = new StateLabel(picTop);
+    lblPlaybackFileName = new StateLabel(picTop);
+    lblFrameNo = new StateLabel(picTop);
+    lblSaveAs = new QLabel(QStringLiteral("Save As:"), picTop);
+    lblFileName = new QLabel(QStringLiteral("File Name:"), picTop);
+    lblSaveAs->setEnabled(false);
+    lblFileName->setEnabled(false);
+    cmdPlay = new QPushButton(QStringLiteral("Play"), picTop);
+    cmdPlay->hide();
+    picTop->hide();
+}

@@ -1,0 +1,136 @@
+// The main window: holds the controls and the trim state of the open movie. The commands that
+// work on them live beside it, in source/, render/ and shell/.
+#pragma once
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <memory>
+
+#include "com/com_ptr.h"
+#include "media/media_det.h"
+#include "shell/user_prompts.h"
+#include "shell/window_parts.h"
+
+class QvTick;
+
+class frmSplitter : public QMainWindow {
+    Q_OBJECT
+public:
+    /// Builds the window with its controls; `prompts` shows every modal exchange.
+    explicit frmSplitter(UserPrompts* prompts = nullptr);
+    ~frmSplitter() override;
+
+    UserPrompts& Prompts() { return *prompts_; }
+    /// The toolbar button with this key (its object name), or null.
+    QAction* ToolButton(const QString& key) const;
+
+    // Trim state of the open movie.
+    QString sSourceFile;
+    ComPtr<IMediaDet> oMediaDet;
+    double dFrameRate = 0;
+    int32_t lFrameCount = 0;
+    int32_t lStartFrame = 0;
+    int32_t lEndFrame = 0;
+    bool bFileLoaded = false;
+    bool bHasAudio = false;
+    bool bOpenFailed = false;
+    bool bSnapshotPending = false;
+    bool bDragStart = false;
+    bool bDragEnd = false;
+    int32_t lSaveCount = 0;
+    bool bStepping = false;
+    bool bStopStepping = false;
+    bool bHideSelected = false;
+    QString sTempDirectory;
+    bool bAutoButton = false;
+    bool bCancel = false;
+    bool bPlayTrimmed = false;
+
+    // Menus and toolbar.
+    QToolBar* Toolbar1 = nullptr;
+    QAction* mnuOpen = nullptr;
+    QAction* mnuSaveAs = nullptr;
+    QAction* mnuExit = nullptr;
+    QLabel* lblCounter = nullptr;
+
+    // Information strip.
+    QLabel* lblNet = nullptr;
+    QFrame* picFPS = nullptr;
+    StateLabel* lblFPSValue = nullptr;
+    StateLabel* lblVideoStreamValue = nullptr;
+    StateLabel* lblStreamsValue = nullptr;
+    StateLabel* lblFrameCount = nullptr;
+
+    // Selected panel.
+    QFrame* pnlPreview = nullptr;
+    TwipsLabel* picPreview = nullptr;
+    StateLabel* lblCurrentFrameValue = nullptr;
+    StateLabel* lblCurrentTimeValue = nullptr;
+    SelectionSlider* ctrlSlider = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+
+    // Start panel.
+    QFrame* pnlStart = nullptr;
+    QLabel* Label4 = nullptr;
+    TwipsLabel* imgPreviewStart = nullptr;
+    StateLabel* lblStartFrameValue = nullptr;
+    StateLabel* lblStartTimeValue = nullptr;
+    QLabel* Label7 = nullptr;
+    QLineEdit* txtStart = nullptr;
+    QPushButton* cmdSelStart = nullptr;
+    QPushButton* cmdStartUp = nullptr;
+    QPushButton* cmdStartDown = nullptr;
+    QFrame* picStartSlider = nullptr;
+
+    // End panel.
+    QFrame* pnlEnd = nullptr;
+    QLabel* Label5 = nullptr;
+    TwipsLabel* imgPreviewStop = nullptr;
+    StateLabel* lblStopFrameValue = nullptr;
+    StateLabel* lblStopTimeValue = nullptr;
+    QLabel* Label9 = nullptr;
+    QLineEdit* txtEnd = nullptr;
+    QPushButton* cmdSetStop = nullptr;
+    QPushButton* cmdEndUp = nullptr;
+    QPushButton* cmdEndDown = nullptr;
+    QFrame* picEndSlider = nullptr;
+
+    // Tick bar and position bar.
+    QvTick* QvTick1 = nullptr;
+    QWidget* PositionBar = nullptr;
+    double PositionBarWidth = 0;  // twips
+    TwipsLabel* imgSplitter = nullptr;
+    TwipsLabel* imgSplitter2 = nullptr;
+    TwipsLabel* lblSelected = nullptr;
+    TwipsLabel* picSplitter = nullptr;
+    TwipsLabel* picSplitter2 = nullptr;
+
+    // The hidden file strip: its labels serve as state.
+    QWidget* picTop = nullptr;
+    StateLabel* lblReadFileName = nullptr;
+    StateLabel* lblWriteFileName = nullptr;
+    StateLabel* lblPlaybackFileName = nullptr;
+    StateLabel* lblFrameNo = nullptr;
+    QLabel* lblSaveAs = nullptr;
+    QLabel* lblFileName = nullptr;
+    QPushButton* cmdPlay = nullptr;
+
+    QTimer* tmrTimer = nullptr;
+
+private:
+    void BuildMenusAndToolbar();
+    void BuildInformationStrip(QWidget* client);
+    void BuildSelectedPanel(QWidget* client);
+    void BuildStartPanel(QWidget* client);
+    void BuildEndPanel(QWidget* client);
+    void BuildPositionBar(QWidget* client);
+    void BuildFileStrip(QWidget* client);
+
+    std::unique_ptr<UserPrompts> own_prompts_;
+    UserPrompts* prompts_;
+};

@@ -1,0 +1,70 @@
+#include "shell/window_parts.h"
+
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+#include "source/rounding.h"
+
+void PlaceTwips(QWidget* widget, double left, double top, double width, double height) {
+    widget->setGeometry(RoundHalfEven(left / 15), RoundHalfEven(top / 15),
+                        RoundHalfEven(width / 15), RoundHalfEven(height / 15));
+}
+
+void StateLabel::setText(const QString& text) {
+    QLabel::setText(text);
+    if (onChange) onChange();
+}
+
+void TwipsLabel::SetLeft(double left) {
+    left_ = left;
+    Apply();
+}
+
+void TwipsLabel::SetWidth(double width) {
+    width_ = width < 0 ? 0 : width;
+    Apply();
+}
+
+void TwipsLabel::SetGeometryTwips(double left, double top, double width, double height) {
+    left_ = left, top_ = top, width_ = width, height_ = height;
+    Apply();
+}
+
+void TwipsLabel::Apply() { PlaceTwips(this, left_, top_, width_, height_); }
+
+SelectionSlider::SelectionSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    setTickPosition(QSlider::TicksBelow);
+    connect(this, &QSlider::valueChanged, this, &SelectionSlider::Scrolled);
+}
+
+void SelectionSlider::SetSelStart(int frame) {
+    sel_start_ = frame;
+    update();
+}
+
+void SelectionSlider::SetSelLength(int frames) {
+    sel_length_ = frames;
+    update();
+}
+
+void SelectionSlider::SetValue(int frame) {
+    QSignalBlocker quiet(this);
+    setValue(frame);
+}
+
+void SelectionSlider::paintEvent(QPaintEvent* event) {
+    QSlider::paintEvent(event);
+    if (maximum() <= minimum() || sel_length_ <= 0) return;
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    int span = groove.width();
+    int from = QStyle::sliderPositionFromValue(minimum(), maximum(), sel_start_, span);
+    int to = QStyle::sliderPositionFromValue(minimum(), maximum(), sel_start_ + sel_length_, span);
+    QPainter painter(this);
+    painter.fillRect(QRect(groove.left() + from, groove.center().y() - 2, to - from, 4),
+                     QColor(0, 0, 128));
+}

@@ -1,0 +1,15 @@
+// Names the program derives: the suggested target of a source and the open-dialog filter.
+#pragma once
+
+#include <QString>
+
+/// The source path without its last four characters, "_", the save count and ".avi":
+/// /clips/movie.avi with 2 gives /clips/movie_2.avi, /clips/movie.mpeg gives /clips/movie._2.avi.
+QString SuggestedTarget(const QString& source_path, int32_t save_count);
+
+/// The file-type filter: entries "description|patterns" joined by "|".
+QString SetFilter();
+
+/// A "description|patterns|..." filter in the form of Qt's file dialogs
+/// ("description (p1 p2)" entries joined by ";;"), the same entries in the same order.
+QString QtNameFilter(const QString& filter);

@@ -1,0 +1,170 @@
+#include "source/open_movie.h"
+
+#include <QFileInfo>
+
+#include "shell/busy_cursor.h"
+#include "shell/frm_splitter.h"
+#include "source/clip_text.h"
+#include "source/file_helpers.h"
+#include "source/file_names.h"
+#include "source/position_bar.h"
+#include "source/rounding.h"
+#include "source/selection_editing.h"
+#include "source/snapshots.h"
+#include "source/time_text.h"
+#include "tickbar/qv_tick.h"
+
+namespace {
+
+const char* const kVideoType = "{73646976-0000-0010-8000-00AA00389B71}";
+const char* const kAudioType = "{73647561-0000-0010-8000-00AA00389B71}";
+
+struct StreamScan {
+    LONG streams = 0;
+    LONG video_index = -1;
+};
+
+// Walks the streams in order; each video stream applies its length and rate, so the last wins.
+StreamScan ScanStreams(frmSplitter& f, IMediaDet* detector) {
+    StreamScan scan;
+    if (FAILED(detector->get_OutputStreams(&scan.streams))) scan.streams = 0;
+    for (LONG i = 0; i < scan.streams; ++i) {
+        if (FAILED(detector->put_CurrentStream(i))) continue;
+        Bstr type;
+        if (FAILED(detector->get_StreamTypeB(type.Put()))) continue;
+        QString text = QString::fromStdString(type.Utf8());
+        if (text.compare(kVideoType, Qt::CaseInsensitive) == 0) {
+            scan.video_index = i;
+            double length_s = 0, rate = 0;
+            detector->get_StreamLength(&length_s);
+            detector->get_FrameRate(&rate);
+            SetStreamInfo(f, length_s, rate);
+        } else if (text.compare(kAudioType, Qt::CaseInsensitive) == 0) {
+            f.bHasAudio = true;
+        }
+    }
+    return scan;
+}
+
+void ShowSelectionControls(frmSplitter& f) {
+    f.PositionBar->setEnabled(true);
+    f.PositionBar->show();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{f.ctrlSlider, f.Command2, f.Command1, f.cmdPlay})
+        w->show();
+    f.ToolButton(QStringLiteral("PreviewTrimmed"))->setEnabled(true);
+    f.ToolButton(QStringLiteral("Half"))->setEnabled(true);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{f.cmdSelStart, f.cmdSetStop, f.txtStart, f.txtEnd})
+        w->show();
+    f.mnuOpen->setEnabled(true);
+    f.mnuSaveAs->setEnabled(true);
+    f.ToolButton(QStringLiteral("SaveAs"))->setEnabled(true);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{f.cmdStartUp, f.cmdStartDown, f.cmdEndUp, f.cmdEndDown,
+                                         f.picStartSlider, f.picEndSlider})
+        w->show();
+    f.lblSaveAs->setEnabled(true);
+    f.lblFileName->setEnabled(true);
+    f.lblSelected->show();
+    f.QvTick1->show();
+    f.QvTick1->Refresh();
+}
+
+void ShowSelectedFrameLabels(frmSplitter& f) {
+    f.lblCurrentFrameValue->setText(QString::number(f.ctrlSlider->value()));
+    if (f.dFrameRate != 0)
+        f.lblCurrentTimeValue->setText(FrameTimeText(f.ctrlSlider->value(), f.dFrameRate));
+}
+
+// The window after a probe that found video: facts, first frame, markers, whole selection.
+void SetUpWindow(frmSplitter& f, ComPtr<IMediaDet> detector, const QString& name,
+                 const StreamScan& scan, BusyCursor& busy) {
+    f.lblSelected->hide();
+    f.oMediaDet = std::move(detector);
+    Pump();
+    if (!name.isEmpty()) f.sSourceFile = name;
+    Pump();
+    f.lblStreamsValue->setText(QString::number(scan.streams));
+    f.lblVideoStreamValue->setText(QString::number(scan.video_index + 1));
+    GrabFrame(f, 0);
+    f.bFileLoaded = true;
+    f.bSnapshotPending = false;
+    f.ctrlSlider->SetValue(0);
+    SliderScrolled(f);
+    Pump();
+    ShowSelectedFrameLabels(f);
+    PlaceMarkersAtEnds(f);
+    SetLength(f, 0);
+    ShowSelectionControls(f);
+    busy.Restore();
+    ShowSelectedFrameLabels(f);
+    f.txtStart->setText(QStringLiteral("0"));
+    f.txtEnd->setText(QString::number(f.lFrameCount));
+    f.lEndFrame = f.lFrameCount;
+    f.ctrlSlider->SetValue(f.lFrameCount);
+    f.lblFrameCount->setText(QString::number(f.lFrameCount));
+    SetEnd(f);
+    SliderScrolled(f);
+    Pump();
+    f.ToolButton(QStringLiteral("PreviewFromDisk"))
+        ->setToolTip("Preview " + StripPath(f.sSourceFile));
+    SetStart(f);
+}
+
+}  // namespace
+
+void SetStreamInfo(frmSplitter& f, double length_s, double rate) {
+    f.dFrameRate = rate;
+    f.lFrameCount = RoundHalfEven(length_s * rate);
+    f.ctrlSlider->SetSelStart(0);
+    f.ctrlSlider->SetSelLength(0);
+    f.ctrlSlider->setRange(0, f.lFrameCount);
+    int32_t ticks = f.lFrameCount;  // the tick bar may lower its copy; the frame count stays
+    f.QvTick1->CreateTicks(ticks);
+    f.QvTick1->Refresh();
+    f.ctrlSlider->setPageStep(RoundHalfEven(f.lFrameCount / 10.0));
+    f.ctrlSlider->setSingleStep(RoundHalfEven(f.lFrameCount / 100.0));
+    f.ctrlSlider->setTickInterval(100);
+    f.lblStartTimeValue->setText(QStringLiteral("0"));
+    f.lblStopTimeValue->setText(FrameTimeText(f.lFrameCount, rate));
+    f.lblStopTimeValue->setToolTip(
+        DescribeTime(f, LabelNumber(f.lblStopTimeValue->text()), QStringLiteral("end")));
+    f.lblFPSValue->setText(DecimalText(rate));
+}
+
+void OpenMovie(frmSplitter& f) {
+    f.bOpenFailed = false;
+    BusyCursor busy;
+    const QString name = f.Prompts().OpenFileName(QtNameFilter(SetFilter()));
+    if (name.isEmpty()) return;
+    QFileInfo file(name);
+    if (!file.exists() || file.size() == 0) {
+        busy.Restore();
+        f.Prompts().Message("The file " + name + " is empty.", PromptIcon::None);
+        return;
+    }
+    if (!FileExists(name)) return;
+
+    ComPtr<IMediaDet> detector;
+    if (SUCCEEDED(CreateMediaDet(detector.Put()))) {
+        Bstr path(name.toStdString());
+        if (FAILED(detector->put_Filename(path.Get()))) detector.Reset();
+    }
+    f.lblReadFileName->setText(name);
+    const QString target = SuggestedTarget(name, f.lSaveCount);
+    f.lblWriteFileName->setText(target);
+    f.lblPlaybackFileName->setText(target);
+
+    f.bHasAudio = false;
+    StreamScan scan = detector ? ScanStreams(f, detector.Get()) : StreamScan{};
+    if (scan.video_index < 0) {
+        f.Prompts().Message(
+            QStringLiteral("The Selected File does not contain an editable video stream."),
+            PromptIcon::Warning);
+        busy.Restore();
+        f.bOpenFailed = true;
+        return;
+    }
+    SetUpWindow(f, std::move(detector), name, scan, busy);
+}

@@ -1,0 +1,14 @@
+// Rounding to whole numbers the way the whole program does it: nearest, halves to even.
+#pragma once
+
+#include <cstdint>
+
+/// Nearest integer, halves to even (2.5 gives 2, 3.5 gives 4), clamped to the 32-bit range;
+/// not-a-number gives 0.
+int32_t RoundHalfEven(double value);
+
+/// Nearest integer, halves to even, over the 64-bit range.
+int64_t RoundHalfEven64(double value);
+
+/// Rounds to two decimals, halves to even (1.125 gives 1.12).
+double RoundTwoDecimals(double value);

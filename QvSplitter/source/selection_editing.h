@@ -1,0 +1,25 @@
+// Start and end selection editing: typed numbers, the selected frame, first and last frame,
+// the step buttons and the slider.
+#pragma once
+
+class frmSplitter;
+
+/// "Set Start Frame to:": applies txtStart.
+void SetStart(frmSplitter& f);
+/// "Set End Frame to:": applies txtEnd.
+void SetEnd(frmSplitter& f);
+
+/// "Set Start" / "Set End" of the selected panel: the slider's frame becomes start / end.
+void StartFromSelected(frmSplitter& f);
+void EndFromSelected(frmSplitter& f);
+
+/// Double-click on "Start" / "End": the first / last frame.
+void StartAtFirstFrame(frmSplitter& f);
+void EndAtLastFrame(frmSplitter& f);
+
+/// The step buttons: one frame down or up.
+void StepStart(frmSplitter& f, int delta);
+void StepEnd(frmSplitter& f, int delta);
+
+/// The slider was moved by the user: the selected frame's labels follow at once.
+void SliderScrolled(frmSplitter& f);
