@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 
 #include "codec_rules.h"
 #include "header_commands.h"
@@ -18,10 +19,21 @@ constexpr int kButtonWidthTwips = 1455;
 constexpr int kButtonHeightTwips = 375;
 constexpr int kOptionStepTwips = 300;
 
+// Narrows a caption's letters, not its place, where the text would not fit the place.
+void FitCaption(QWidget* control, const QString& text, int room_px) {
+    for (int stretch : {QFont::SemiCondensed, QFont::Condensed}) {
+        if (control->fontMetrics().horizontalAdvance(text) <= room_px) return;
+        QFont narrower = control->font();
+        narrower.setStretch(stretch);
+        control->setFont(narrower);
+    }
+}
+
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRect place) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setGeometry(place);
+    FitCaption(label, text, place.width());
     return label;
 }
 
@@ -41,6 +53,10 @@ frmHeaderWriter::frmHeaderWriter(UserPrompts& prompts, QWidget* parent)
     setObjectName(QStringLiteral("frmHeaderWriter"));
     setWindowTitle(QStringLiteral("AVI Header-Writer"));
     setFixedSize(TwipsToPixels(kWidthTwips), TwipsToPixels(kHeightTwips));
+    // The places leave room for 8-point text, as on the small dialogs this layout comes from.
+    QFont small_font = font();
+    small_font.setPointSize(8);
+    setFont(small_font);
     CreateLabels();
     CreateCodeBoxes();
     CreateOptions();
@@ -52,9 +68,9 @@ void frmHeaderWriter::CreateLabels() {
     const int h = kLabelHeightTwips;
     Label5 = MakeLabel(this, "Label5", "File Name:", TwipsRect(180, 105, 855, h));
     lblFileName = MakeLabel(this, "lblFileName", QString(), TwipsRect(1080, 105, 4215, h));
-    Label1 = MakeLabel(this, "Label1", "Video Format FOURCC Code", TwipsRect(2370, 705, 2160, h));
+    Label1 = MakeLabel(this, "Label1", "Video Format FOURCC Code", TwipsRect(2370, 705, 2175, h));
     Label2 = MakeLabel(this, "Label2", "Video Codec Handler FOURCC Code",
-                       TwipsRect(1785, 1005, 2745, h));
+                       TwipsRect(1785, 1005, 2760, h));
     Label3 = MakeLabel(this, "Label3", "Current FOURCC Code", TwipsRect(180, 1320, 2400, h));
     Label4 = MakeLabel(this, "Label4", "New FOURCC Code", TwipsRect(3330, 1320, 1965, h));
     const std::array<int, 3> separator_tops_twips = {435, 2745, 1575};
@@ -79,6 +95,9 @@ void frmHeaderWriter::CreateOptions() {
         option->setGeometry(TwipsRect(3315, 1710 + i * kOptionStepTwips, 1980, kLabelHeightTwips));
         option->setLayoutDirection(Qt::RightToLeft);  // caption left of the button
         option->setEnabled(false);
+        const int indicator_px = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                                 style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+        FitCaption(option, option->text(), option->width() - indicator_px);
         Option2[i] = option;
     }
 }
