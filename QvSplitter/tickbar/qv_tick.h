@@ -12,6 +12,9 @@
 class QvTick : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool AutoRedraw READ AutoRedraw WRITE SetAutoRedraw NOTIFY AutoRedrawChanged)
+    Q_CLASSINFO("AutoRedraw",
+                "Returns/sets the output from a graphics method to a persistent bitmap.")
+    Q_CLASSINFO("Refresh", "Forces a complete repaint of a object.")
 
 public:
     /// Twips per screen pixel.
