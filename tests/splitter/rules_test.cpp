@@ -1,0 +1,102 @@
+// The pure rules of the main program: rounding, time texts, words, names and filters.
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <limits>
+
+#include "source/file_names.h"
+#include "source/rounding.h"
+#include "source/time_text.h"
+
+TEST(RoundingTest, HalvesGoToEven) {
+    const struct {
+        double value;
+        int32_t expected;
+    } cases[] = {
+        {299.5, 300}, {300.5, 300}, {10.5, 10}, {11.5, 12}, {199.33, 199}, {199.5, 200},
+        {200.5, 200}, {-0.5, 0}, {-1.5, -2}, {0.49999999, 0}, {1e12, std::numeric_limits<int32_t>::max()},
+        {-1e12, std::numeric_limits<int32_t>::min()}, {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.expected) << c.value;
+}
+
+TEST(TimeTextTest, WritesPlainDecimals) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.5, ".5"}, {4, "4"}, {12.25, "12.25"}, {0, "0"}, {29.97002997, "29.97"}, {25, "25"},
+        {23.976, "23.98"}, {0.125, ".12"}, {0.375, ".38"}, {1.0 / 40, ".02"}, {0.004, "0"},
+        {3600.1, "3600.1"}, {-0.5, "-.5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DecimalText(c.value), c.text) << c.value;
+}
+
+TEST(TimeTextTest, FrameTimeUsesTheFrameRate) {
+    EXPECT_EQ(FrameTimeText(25, 25.0), "1");
+    EXPECT_EQ(FrameTimeText(1, 30000.0 / 1001), ".03");
+    EXPECT_EQ(FrameTimeText(300, 0.0), "0");
+}
+
+TEST(DescribeTimeTest, WordsForTimes) {
+    const struct {
+        double time_s;
+        const char* mode;
+        const char* words;
+    } cases[] = {
+        {0, "none", "0 hours , 0 minutes , 0 seconds."},
+        {1, "none", "0 hours , 0 minutes , 1 second."},
+        {61, "none", "0 hours , 1 minute , 1 second."},
+        {3600, "none", "1 hour , 0 minutes , 0 seconds."},
+        {3725.5, "end", "Total time = 1 hour , 2 minutes , 6 seconds."},
+        {2.5, "start", "Start time = 0 hours , 0 minutes , 2 seconds."},
+        {90, "START", "0 hours , 1 minute , 30 seconds."},
+        {7322, "end", "Total time = 2 hours , 2 minutes , 2 seconds."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DescribeTimeText(c.time_s, c.mode), c.words) << c.time_s;
+}
+
+TEST(DescribeTimeTest, ClipLineTruncatesTheLength) {
+    EXPECT_EQ(ClipLineText(1.5, 64.25), "Trimmed clip: 0 hours , 1 minute , 2 seconds.");
+    EXPECT_EQ(ClipLineText(0, 0.99), "Trimmed clip: 0 hours , 0 minutes , 0 seconds.");
+    EXPECT_EQ(ClipLineText(4, 4), "");
+    EXPECT_EQ(ClipLineText(5, 4), "");
+}
+
+TEST(TypedNumberTest, AcceptsIntegersAndPointDecimalsOnly) {
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"1000", 1000}, {"10.5", 10.5}, {" 7 ", 7}, {".5", 0.5}, {"-1", -1}, {"3.", 3},
+        {"", std::nullopt}, {"abc", std::nullopt}, {"1e3", std::nullopt}, {"1,5", std::nullopt},
+        {"12abc", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TypedNumber(c.text), c.value) << c.text;
+    EXPECT_EQ(LabelNumber("12.25"), 12.25);
+    EXPECT_EQ(LabelNumber("7 frames"), 7);
+    EXPECT_EQ(LabelNumber("none"), 0);
+}
+
+TEST(FileNamesTest, SuggestedTargetCutsFourCharacters) {
+    EXPECT_EQ(SuggestedTarget("/clips/movie.mpeg", 2), "/clips/movie._2.avi");
+    EXPECT_EQ(SuggestedTarget("/clips/movie.avi", 2), "/clips/movie_2.avi");
+    EXPECT_EQ(SuggestedTarget("/a/b.avi", 0), "/a/b_0.avi");
+    EXPECT_EQ(SuggestedTarget("ab", 1), "_1.avi");
+}
+
+TEST(FileNamesTest, FilterStringAndItsQtForm) {
+    const QString filter = SetFilter();
+    EXPECT_EQ(filter,
+              "All Video Files(*.avi;*.mpg;*.mpeg;*.mpe;*.m1v;*.mp2;*.mpv2;*.mpa;*.ivf;*.qva;*.qvm)"
+              "|*.avi;*.mpg;*.mpeg;*.mpe;*.m1v;*.mp2;*.mpv2;*.mpa;*.ivf;*.qva;*.qvm"
+              "|Video files (*.avi)|*.avi"
+              "|MPEG Movie files (*.mpg;*.mpeg;*.mpe;*.m1v;*.mp2;*.mpv2;*.mpa)"
+              "|*.mpg;*.mpeg;*.mpe;*.m1v;*.mp2;*.mpv2;*.mpa"
+              "|Indeo Video (*.ivf)|*.ivf|Qv Sonmera files (*.qva;*.qvm)|*.qva;*.qvm");
+    const QStringList entries = QtNameFilter(filter).split(";;");
+    ASSERT_EQ(entries.size(), 5);
+    EXPECT_EQ(entries[1], "Video files (*.avi) (*.avi)");
+    EXPECT_EQ(entries[4], "Qv Sonmera files (*.qva;*.qvm) (*.qva *.qvm)");
+    EXPECT_TRUE(entries[0].endsWith("(*.avi *.mpg *.mpeg *.mpe *.m1v *.mp2 *.mpv2 *.mpa *.ivf *.qva *.qvm)"));
+}

@@ -1,0 +1,57 @@
+// A real main window on the offscreen platform, with scripted dialogs and test movies.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "shell/frm_splitter.h"
+#include "test_movies.h"
+
+struct ShownMessage {
+    QString text;
+    PromptIcon icon;
+    QString title;
+};
+
+/// Answers the dialogs from a script and records every message shown.
+class ScriptedPrompts : public UserPrompts {
+public:
+    std::deque<QString> open_answers;
+    std::vector<ShownMessage> messages;
+
+    PromptAnswer Message(const QString& text, PromptIcon icon, PromptButtons,
+                         const QString& title) override {
+        messages.push_back({text, icon, title});
+        return PromptAnswer::Ok;
+    }
+    QString OpenFileName(const QString&) override {
+        if (open_answers.empty()) return {};
+        QString answer = open_answers.front();
+        open_answers.pop_front();
+        return answer;
+    }
+    QString SaveFileName(const QString&, const QString&) override { return {}; }
+};
+
+class SplitterWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+
+    /// Opens the movie through File > Open with the dialog answering its path.
+    void Open(TestMovie movie);
+    void OpenPath(const QString& path);
+    /// The frame number a panel's picture shows, -1 when it shows none.
+    static int ShownFrame(const QLabel* picture);
+    /// Fields, labels and the slider's selection agree.
+    void ExpectSelection(int start, int end);
+
+    ScriptedPrompts prompts;
+    QTemporaryDir temp;
+    std::unique_ptr<frmSplitter> window;
+};
