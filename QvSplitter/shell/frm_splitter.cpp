@@ -89,6 +89,9 @@ frmSplitter::frmSplitter(UserPrompts* prompts) {
     if (!prompts) own_prompts_ = std::make_unique<QtUserPrompts>(this);
     prompts_ = prompts ? prompts : own_prompts_.get();
     setWindowTitle(QStringLiteral("QvSplitter"));
+    QFont small = font();
+    small.setPointSize(8);  // geometry is laid out in twips for an 8-point face
+    setFont(small);
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
@@ -169,12 +172,12 @@ void frmSplitter::BuildInformationStrip(QWidget* client) {
     PlaceTwips(picFPS, 150, 1020 - kClientTop, F, 300);
     Caption(picFPS, QStringLiteral("FPS:"), 30, 30, 420);
     lblFPSValue = Value(picFPS, 450, 30, 900);
-    Caption(picFPS, QStringLiteral("Video Streams:"), F / 2 - 480 - 450 - 30 - 1200, 30, 1200)
+    Caption(picFPS, QStringLiteral("Video Streams:"), F / 2 - 480 - 450 - 30 - 1500, 30, 1500)
         ->setAlignment(Qt::AlignRight);
     lblVideoStreamValue = Value(picFPS, F / 2 - 480 - 450, 30, 450);
-    Caption(picFPS, QStringLiteral("Total Streams:"), F / 2 + 480, 30, 1200);
-    lblStreamsValue = Value(picFPS, F / 2 + 480 + 1200 + 30, 30, 450);
-    Caption(picFPS, QStringLiteral("Frame Count:"), F - 810 - 1100 - 30, 30, 1100)
+    Caption(picFPS, QStringLiteral("Total Streams:"), F / 2 + 480, 30, 1300);
+    lblStreamsValue = Value(picFPS, F / 2 + 480 + 1300 + 30, 30, 450);
+    Caption(picFPS, QStringLiteral("Frame Count:"), F - 810 - 1400 - 30, 30, 1400)
         ->setAlignment(Qt::AlignRight);
     lblFrameCount = Value(picFPS, F - 810, 30, 810);
 }
@@ -183,10 +186,10 @@ void frmSplitter::BuildSelectedPanel(QWidget* client) {
     const double P = kPanelWidth;
     pnlPreview = Panel(client, 135);
     PanelTitle(pnlPreview, QStringLiteral("Selected"), QColor(0, 0, 128));
-    Caption(pnlPreview, QStringLiteral("Frame No:"), 60, 285, 780);
-    lblCurrentFrameValue = Value(pnlPreview, 840, 285, 420);
-    Caption(pnlPreview, QStringLiteral("Run Time:"), 60, 525, 780);
-    lblCurrentTimeValue = Value(pnlPreview, 840, 525, 420);
+    Caption(pnlPreview, QStringLiteral("Frame No:"), 60, 285, 900);
+    lblCurrentFrameValue = Value(pnlPreview, 960, 285, 600);
+    Caption(pnlPreview, QStringLiteral("Run Time:"), 60, 525, 900);
+    lblCurrentTimeValue = Value(pnlPreview, 960, 525, 600);
     Command1 =
         Button(pnlPreview, QStringLiteral("Set Start"), P - 795 - 60 - 795 - 45, 270, 795, 330);
     Command2 = Button(pnlPreview, QStringLiteral("Set End"), P - 795 - 60, 270, 795, 330);
@@ -204,10 +207,10 @@ void frmSplitter::BuildStartPanel(QWidget* client) {
     const double P = kPanelWidth;
     pnlStart = Panel(client, 135 + P + 120);
     Label4 = PanelTitle(pnlStart, QStringLiteral("Start"), QColor(0, 128, 0));
-    Caption(pnlStart, QStringLiteral("Frame No:"), 60, 285, 780);
-    lblStartFrameValue = Value(pnlStart, 840, 285, 900);
-    Caption(pnlStart, QStringLiteral("Run Time:"), 60, 525, 780);
-    lblStartTimeValue = Value(pnlStart, 840, 525, 900);
+    Caption(pnlStart, QStringLiteral("Frame No:"), 60, 285, 900);
+    lblStartFrameValue = Value(pnlStart, 960, 285, 900);
+    Caption(pnlStart, QStringLiteral("Run Time:"), 60, 525, 900);
+    lblStartTimeValue = Value(pnlStart, 960, 525, 900);
     Label7 = Caption(pnlStart, QString(), 60, 765, P - 360);
     cmdSelStart = Button(pnlStart, QStringLiteral("Set &Start Frame to:"), 45, 1005, 1500, 255);
     cmdSelStart->setToolTip(QStringLiteral("Set the starting frame"));
@@ -223,10 +226,10 @@ void frmSplitter::BuildEndPanel(QWidget* client) {
     const double P = kPanelWidth;
     pnlEnd = Panel(client, 135 + 2 * (P + 120));
     Label5 = PanelTitle(pnlEnd, QStringLiteral("End"), QColor(255, 0, 0));
-    Caption(pnlEnd, QStringLiteral("Frame No:"), 60, 285, 780);
-    lblStopFrameValue = Value(pnlEnd, 840, 285, 900);
-    Caption(pnlEnd, QStringLiteral("Run Time:"), 60, 525, 780);
-    lblStopTimeValue = Value(pnlEnd, 840, 525, 900);
+    Caption(pnlEnd, QStringLiteral("Frame No:"), 60, 285, 900);
+    lblStopFrameValue = Value(pnlEnd, 960, 285, 900);
+    Caption(pnlEnd, QStringLiteral("Run Time:"), 60, 525, 900);
+    lblStopTimeValue = Value(pnlEnd, 960, 525, 900);
     Label9 = Caption(pnlEnd, QString(), 60, 765, P - 360);
     cmdSetStop = Button(pnlEnd, QStringLiteral("Set &End Frame to:"), 45, 1005, 1500, 255);
     cmdSetStop->setToolTip(QStringLiteral("Set the ending frame"));
