@@ -46,8 +46,10 @@ BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
     if (!block) return nullptr;
     block[0] = length * 2;
     auto* chars = reinterpret_cast<OLECHAR*>(block + 1);
-    if (text) std::memcpy(chars, text, length * 2);
-    else std::memset(chars, 0, length * 2);
+    if (text)
+        std::memcpy(chars, text, length * 2);
+    else
+        std::memset(chars, 0, length * 2);
     chars[length] = 0;
     return chars;
 }

@@ -49,3 +49,42 @@ inline constexpr HRESULT VFW_E_INVALID_FILE_FORMAT = MakeFailure(0x8004022F);
 inline constexpr HRESULT VFW_E_UNKNOWN_FILE_TYPE = MakeFailure(0x80040240);
 inline constexpr HRESULT VFW_E_NOT_FOUND = MakeFailure(0x80040216);
 inline constexpr HRESULT VFW_E_TIMEOUT = MakeFailure(0x8004022E);
+
+using BOOL = int32_t;
+using SCODE = int32_t;
+using VARTYPE = uint16_t;
+using LPOLESTR = OLECHAR*;
+
+// Automation dispatch failures.
+inline constexpr HRESULT DISP_E_UNKNOWNINTERFACE = MakeFailure(0x80020001);
+inline constexpr HRESULT DISP_E_MEMBERNOTFOUND = MakeFailure(0x80020003);
+inline constexpr HRESULT DISP_E_PARAMNOTFOUND = MakeFailure(0x80020004);
+inline constexpr HRESULT DISP_E_TYPEMISMATCH = MakeFailure(0x80020005);
+inline constexpr HRESULT DISP_E_UNKNOWNNAME = MakeFailure(0x80020006);
+inline constexpr HRESULT DISP_E_NONAMEDARGS = MakeFailure(0x80020007);
+inline constexpr HRESULT DISP_E_BADVARTYPE = MakeFailure(0x80020008);
+inline constexpr HRESULT DISP_E_EXCEPTION = MakeFailure(0x80020009);
+inline constexpr HRESULT DISP_E_OVERFLOW = MakeFailure(0x8002000A);
+inline constexpr HRESULT DISP_E_BADINDEX = MakeFailure(0x8002000B);
+inline constexpr HRESULT DISP_E_BADPARAMCOUNT = MakeFailure(0x8002000E);
+inline constexpr HRESULT TYPE_E_ELEMENTNOTFOUND = MakeFailure(0x8002802B);
+
+// Connection points, class activation and persistence.
+inline constexpr HRESULT CONNECT_E_NOCONNECTION = MakeFailure(0x80040200);
+inline constexpr HRESULT CONNECT_E_CANNOTCONNECT = MakeFailure(0x80040202);
+inline constexpr HRESULT CO_E_CLASSSTRING = MakeFailure(0x800401F3);
+inline constexpr HRESULT CO_E_DLLNOTFOUND = MakeFailure(0x800401F8);
+inline constexpr HRESULT CO_E_ERRORINDLL = MakeFailure(0x800401F9);
+inline constexpr HRESULT REGDB_E_READREGDB = MakeFailure(0x80040150);
+inline constexpr HRESULT REGDB_E_WRITEREGDB = MakeFailure(0x80040151);
+inline constexpr HRESULT REGDB_E_KEYMISSING = MakeFailure(0x80040152);
+inline constexpr HRESULT SELFREG_E_TYPELIB = MakeFailure(0x80040200);
+inline constexpr HRESULT SELFREG_E_CLASS = MakeFailure(0x80040201);
+inline constexpr HRESULT STG_E_FILENOTFOUND = MakeFailure(0x80030002);
+inline constexpr HRESULT STG_E_ACCESSDENIED = MakeFailure(0x80030005);
+inline constexpr HRESULT STG_E_INVALIDFUNCTION = MakeFailure(0x80030001);
+inline constexpr HRESULT STG_E_READFAULT = MakeFailure(0x8003001E);
+inline constexpr HRESULT STG_E_FILEALREADYEXISTS = MakeFailure(0x80030050);
+inline constexpr HRESULT OLE_E_BLANK = MakeFailure(0x80040007);
+inline constexpr HRESULT OLE_E_NOCONNECTION = MakeFailure(0x80040004);
+inline constexpr HRESULT E_NOT_SUFFICIENT_BUFFER = MakeFailure(0x8007007A);

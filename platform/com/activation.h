@@ -1,0 +1,25 @@
+// Class activation through the registry store: a class's library is found under
+// HKEY_CLASSES_ROOT\CLSID\{...}\InprocServer32, loaded once, and asked for its class factory.
+#pragma once
+
+#include <string_view>
+
+#include "class_factory.h"
+
+inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
+
+/// The CLSID registered for a ProgID ("Trellon.TrellonObj", "Trellon.StringList.1", ...);
+/// CO_E_CLASSSTRING when the ProgID is not registered.
+HRESULT CLSIDFromProgID(const OLECHAR* progid, CLSID* clsid);
+HRESULT CLSIDFromProgID(std::string_view progid_utf8, CLSID* clsid);
+
+/// The class factory (or another interface of the class object) of a registered class.
+/// REGDB_E_CLASSNOTREG when the class is not registered, CO_E_DLLNOTFOUND when its library
+/// cannot be loaded, CO_E_ERRORINDLL when it has no DllGetClassObject.
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* reserved, REFIID riid, void** ppv);
+
+/// A new object of a registered class; `outer` aggregates it.
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid, void** ppv);
+
+/// A new object of the class registered under a ProgID.
+HRESULT CreateInstanceByProgID(std::string_view progid_utf8, REFIID riid, void** ppv);
