@@ -114,6 +114,15 @@ TEST_F(SelectionEditingTest, SelectedFrameBecomesStartOrEnd) {
     EXPECT_EQ(f.Label7->text(), "0 hours , 0 minutes , 1 second.");
 }
 
+TEST_F(SelectionEditingTest, ApplyButtonsCarryTheirMnemonics) {
+    EXPECT_EQ(window->cmdSelStart->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
+    EXPECT_EQ(window->cmdSetStop->shortcut(), QKeySequence(Qt::ALT | Qt::Key_E));
+    window->txtStart->setText("12");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(window->txtStart, &enter);
+    ExpectRange(12, kLastFrame);
+}
+
 TEST_F(SelectionEditingTest, DoubleClickOnTitlesSelectsFirstAndLastFrame) {
     TypeEnd("30");
     TypeStart("20");
