@@ -49,6 +49,12 @@ inline constexpr HRESULT VFW_E_INVALID_FILE_FORMAT = MakeFailure(0x8004022F);
 inline constexpr HRESULT VFW_E_UNKNOWN_FILE_TYPE = MakeFailure(0x80040240);
 inline constexpr HRESULT VFW_E_NOT_FOUND = MakeFailure(0x80040216);
 inline constexpr HRESULT VFW_E_TIMEOUT = MakeFailure(0x8004022E);
+inline constexpr HRESULT VFW_E_ALREADY_CONNECTED = MakeFailure(0x80040204);
+inline constexpr HRESULT VFW_E_NO_ACCEPTABLE_TYPES = MakeFailure(0x80040207);
+inline constexpr HRESULT VFW_E_CANNOT_CONNECT = MakeFailure(0x80040217);
+inline constexpr HRESULT VFW_E_CANNOT_RENDER = MakeFailure(0x80040218);
+inline constexpr HRESULT VFW_E_WRONG_STATE = MakeFailure(0x80040227);
+inline constexpr HRESULT VFW_E_TYPE_NOT_ACCEPTED = MakeFailure(0x8004022A);
 
 using BOOL = int32_t;
 using SCODE = int32_t;
