@@ -2,10 +2,13 @@
 #include "avi_header.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace hedrix {
 
 std::optional<QByteArray> ReadHeaderBytes(const QString& path) {
+    // Only ordinary files: opening a named pipe for reading would wait for a writer forever.
+    if (!QFileInfo(path).isFile()) return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     QByteArray header = file.read(kHeaderReadLength);

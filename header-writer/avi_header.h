@@ -25,8 +25,8 @@ struct HeaderCodes {
     QString compression;  ///< the 4 characters at offset 188
 };
 
-/// Reads the first 1024 bytes of `path` (fewer when the file is shorter); nothing when the
-/// file cannot be opened for reading.
+/// Reads the first 1024 bytes of `path` (fewer when the file is shorter); nothing when it is
+/// not an ordinary file or cannot be opened for reading.
 std::optional<QByteArray> ReadHeaderBytes(const QString& path);
 
 /// Picks the two codes out of the header bytes.

@@ -1,5 +1,6 @@
 // The header writer's "Open", "Change" and "Exit" on real movies, with the user scripted.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,13 +96,17 @@ TEST_F(HedrixCommandsTest, CancelledOrUnreadableOpenKeepsWhatWasShown) {
     form_.Command2->click();  // cancelled: no answer scripted
     EXPECT_EQ(form_.lblFileName->text(), movie);
 
-    const QString missing = folder_.Path("missing.avi");
-    Open(missing);
-    EXPECT_EQ(form_.lblFileName->text(), missing);
-    EXPECT_EQ(form_.lblFourC[0]->text(), QStringLiteral("MP43"));
-    EXPECT_EQ(form_.lblExp->text(), QStringLiteral("Microsoft MPEG-4 V3"));
+    const QString pipe = folder_.Path("pipe.avi");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    for (const QString& unreadable : {folder_.Path("missing.avi"), pipe}) {
+        SCOPED_TRACE(unreadable.toStdString());
+        Open(unreadable);  // must come back: a pipe has no writer
+        EXPECT_EQ(form_.lblFileName->text(), unreadable);
+        EXPECT_EQ(form_.lblFourC[0]->text(), QStringLiteral("MP43"));
+        EXPECT_EQ(form_.lblExp->text(), QStringLiteral("Microsoft MPEG-4 V3"));
+    }
     EXPECT_TRUE(prompts_.messages.empty());
-    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_FALSE(QFileInfo::exists(folder_.Path("missing.avi")));
 }
 
 TEST_F(HedrixCommandsTest, ChangeWithoutAnOptionAsksForOne) {
