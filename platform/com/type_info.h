@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstring>
 #include <span>
 #include <tuple>
 #include <type_traits>
@@ -86,7 +87,11 @@ template <typename T, VARTYPE Vt>
 struct InArg {
     static constexpr VARTYPE vt = Vt;
     using Holder = T;
-    static T Take(VARIANT* v) { return *reinterpret_cast<T*>(&v->lVal); }
+    static T Take(VARIANT* v) {
+        T value;
+        std::memcpy(&value, &v->lVal, sizeof value);
+        return value;
+    }
     static T Pass(T& h) { return h; }
     static void Store(T&, VARIANT*) {}
 };
@@ -104,7 +109,7 @@ struct OutArg {
         }
         VariantClear(result);
         result->vt = Vt;
-        *reinterpret_cast<T*>(&result->lVal) = h;
+        std::memcpy(&result->lVal, &h, sizeof h);
     }
 };
 
@@ -147,7 +152,8 @@ struct Slot<Method> {
 
 private:
     template <size_t... N>
-    static HRESULT CallWith(I* self, VARIANT* args, VARIANT* result, std::index_sequence<N...>) {
+    static HRESULT CallWith(I* self, [[maybe_unused]] VARIANT* args,
+                            [[maybe_unused]] VARIANT* result, std::index_sequence<N...>) {
         std::tuple<typename com_detail::ArgTraits<A>::Holder...> held{
             com_detail::ArgTraits<A>::Take(args + N)...};
         HRESULT hr = (self->*Method)(com_detail::ArgTraits<A>::Pass(std::get<N>(held))...);
