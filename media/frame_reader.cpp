@@ -1,0 +1,181 @@
+// Reads single frames: frame k is the one whose display time holds the middle of
+// [k / rate, (k + 1) / rate), so rounding in the container's timestamps cannot pick a
+// neighbour. A frame a little ahead of the last one is reached by decoding on; anything else
+// by a flushing accurate seek. The last frame is found once, by decoding the stream's end.
+#include "frame_reader.h"
+
+#include <algorithm>
+#include <cmath>
+
+#define GST_CAT_DEFAULT qv_media_debug
+
+namespace {
+
+constexpr int kDecodeOnFrames = 5;  // decoding on this far is cheaper than seeking
+constexpr GstClockTime kDecodeOnUnknownRate = 200 * GST_MSECOND;
+constexpr gint64 kPullTimeoutUs = 10 * G_USEC_PER_SEC;
+constexpr GstClockTime kPullPoll = 50 * GST_MSECOND;
+constexpr GstClockTime kEndSearchStep = GST_SECOND;
+constexpr double kMaxFrame = 1e12;  // far past any real end
+
+GstSample* CopySample(GstSample* sample) {
+    GstBuffer* copy = gst_buffer_copy_deep(gst_sample_get_buffer(sample));
+    GstSample* result =
+        gst_sample_new(copy, gst_sample_get_caps(sample), gst_sample_get_segment(sample), nullptr);
+    gst_buffer_unref(copy);
+    return result;
+}
+
+}  // namespace
+
+FrameReader::FrameReader(SourcePipeline& source, const StreamFacts& facts)
+    : source_(source), fps_num_(facts.fps_num), fps_den_(facts.fps_den) {
+    if (fps_num_ > 0) frame_ns_ = gst_util_uint64_scale(GST_SECOND, fps_den_, fps_num_);
+    length_ns_ = GstClockTime(std::max(0.0, facts.length_s) * GST_SECOND);
+    // The first grab seeks: where an unseeked stream starts is up to the demuxer (MPEG
+    // program streams may start a few frames in).
+}
+
+HRESULT FrameReader::FrameAt(double time_s, GstSample** frame) {
+    if (!frame) return E_POINTER;
+    *frame = nullptr;
+    if (!(time_s >= 0)) return E_INVALIDARG;
+    const GstClockTime target = TargetOf(time_s);
+    HRESULT hr = S_OK;
+    bool found = false;
+    if (last_.sample && target >= last_.start) {
+        *frame = last_.sample.Get();
+        return S_OK;
+    }
+    if (current_.Holds(target)) {
+        found = true;
+    } else if (ShouldDecodeOn(target)) {
+        hr = DecodeOn(target, kDecodeOnFrames + 1, &found);
+    }
+    if (SUCCEEDED(hr) && !found) hr = SeekAndDecode(target, &found);
+    if (SUCCEEDED(hr) && !found) hr = FindLastFrame(target);
+    if (FAILED(hr)) return hr;
+    if (last_.sample && target >= last_.start) {
+        *frame = last_.sample.Get();
+        return S_OK;
+    }
+    *frame = current_.sample.Get();
+    return *frame ? S_OK : E_FAIL;
+}
+
+GstClockTime FrameReader::TargetOf(double time_s) const {
+    if (frame_ns_ == 0) return GstClockTime(std::min(time_s, kMaxFrame) * GST_SECOND);
+    const double k = std::floor(std::min(time_s * fps_num_ / fps_den_ + 0.5, kMaxFrame));
+    return gst_util_uint64_scale(guint64(k) * 2 + 1, GST_SECOND * fps_den_, 2 * guint64(fps_num_));
+}
+
+bool FrameReader::ShouldDecodeOn(GstClockTime target) const {
+    const GstClockTime reach = frame_ns_ ? kDecodeOnFrames * frame_ns_ : kDecodeOnUnknownRate;
+    return positioned_ && target >= next_from_ && target < next_from_ + reach;
+}
+
+/// Pulls frames until one holds `target` (or starts after it); at the end of the stream the
+/// last frame pulled becomes the known last frame.
+HRESULT FrameReader::DecodeOn(GstClockTime target, int max_frames, bool* found) {
+    *found = false;
+    for (int i = 0; i < max_frames; ++i) {
+        Frame next;
+        bool eos = false;
+        HRESULT hr = Pull(&next, &eos);
+        if (FAILED(hr)) return hr;
+        if (eos) {
+            positioned_ = false;
+            if (current_.sample) {
+                last_ = current_;
+                last_.sample = GstRef<GstSample>::Adopt(CopySample(current_.sample.Get()));
+                *found = true;
+            }
+            return S_OK;
+        }
+        current_ = std::move(next);
+        next_from_ = current_.end;
+        if (current_.Holds(target) || current_.start > target) {
+            *found = true;
+            return S_OK;
+        }
+    }
+    return S_OK;
+}
+
+/// Seeks to `target` and decodes up to it. Some demuxers (MPEG program streams) land after
+/// the target; the seek then starts further back, by growing steps.
+HRESULT FrameReader::SeekAndDecode(GstClockTime target, bool* found) {
+    for (GstClockTime back = 0;; back = back ? back * 4 : kEndSearchStep) {
+        const GstClockTime start = target > back ? target - back : 0;
+        HRESULT hr = SeekTo(start);
+        if (SUCCEEDED(hr)) hr = DecodeOn(target, G_MAXINT, found);
+        if (FAILED(hr) || !*found || current_.Holds(target) || start == 0) return hr;
+        if (last_.sample && target >= last_.start) return hr;
+        GST_DEBUG("landed at %" GST_TIME_FORMAT ", seeking further back",
+                  GST_TIME_ARGS(current_.start));
+    }
+}
+
+HRESULT FrameReader::SeekTo(GstClockTime target) {
+    GST_DEBUG("seek to %" GST_TIME_FORMAT, GST_TIME_ARGS(target));
+    current_ = {};
+    positioned_ = false;
+    if (!gst_element_seek(source_.pipeline(), 1.0, GST_FORMAT_TIME,
+                          GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                          GST_SEEK_TYPE_SET, gint64(target), GST_SEEK_TYPE_NONE, -1)) {
+        HRESULT hr = source_.TakeError();
+        return FAILED(hr) ? hr : E_FAIL;
+    }
+    positioned_ = true;
+    next_from_ = target;
+    return S_OK;
+}
+
+HRESULT FrameReader::Pull(Frame* frame, bool* eos) {
+    GstAppSink* sink = source_.frames();
+    const gint64 deadline_us = g_get_monotonic_time() + kPullTimeoutUs;
+    for (;;) {
+        if (GstSample* sample = gst_app_sink_try_pull_sample(sink, kPullPoll)) {
+            *frame = Describe(sample);
+            return S_OK;
+        }
+        if (gst_app_sink_is_eos(sink)) {
+            *eos = true;
+            return S_OK;
+        }
+        HRESULT hr = source_.TakeError();
+        if (FAILED(hr)) return hr;
+        if (g_get_monotonic_time() > deadline_us) return VFW_E_TIMEOUT;
+    }
+}
+
+/// Seeks back from `from` by growing steps and decodes to the end until a frame shows up.
+HRESULT FrameReader::FindLastFrame(GstClockTime from) {
+    if (length_ns_ > 0) from = std::min(from, length_ns_);
+    for (GstClockTime back = std::max(kEndSearchStep, 4 * frame_ns_);; back *= 4) {
+        const GstClockTime start = from > back ? from - back : 0;
+        HRESULT hr = SeekTo(start);
+        bool found = false;
+        if (SUCCEEDED(hr)) hr = DecodeOn(G_MAXUINT64 - 1, G_MAXINT, &found);
+        if (FAILED(hr)) return hr;
+        if (last_.sample) return S_OK;
+        if (start == 0) return VFW_E_NOT_FOUND;
+    }
+}
+
+FrameReader::Frame FrameReader::Describe(GstSample* sample) const {
+    Frame frame;
+    frame.sample = GstRef<GstSample>::Adopt(sample);
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    const GstSegment* segment = gst_sample_get_segment(sample);
+    GstClockTime pts = buffer ? GST_BUFFER_PTS(buffer) : GST_CLOCK_TIME_NONE;
+    if (segment && GST_CLOCK_TIME_IS_VALID(pts))
+        frame.start = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts);
+    if (!GST_CLOCK_TIME_IS_VALID(frame.start)) frame.start = next_from_;
+    GstClockTime duration = buffer ? GST_BUFFER_DURATION(buffer) : GST_CLOCK_TIME_NONE;
+    if (!GST_CLOCK_TIME_IS_VALID(duration) || duration == 0) duration = frame_ns_ ? frame_ns_ : 1;
+    frame.end = frame.start + duration;
+    GST_LOG("frame at %" GST_TIME_FORMAT " (pts %" GST_TIME_FORMAT ")", GST_TIME_ARGS(frame.start),
+            GST_TIME_ARGS(pts));
+    return frame;
+}

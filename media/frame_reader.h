@@ -1,0 +1,43 @@
+// Reads single video frames from the detector's pipeline: an accurate seek for a frame
+// anywhere, decoding on for the next few frames. Private to media/.
+#pragma once
+
+#include "gst_support.h"
+#include "source_pipeline.h"
+
+class FrameReader {
+public:
+    /// Reads from `source`'s video stream of `facts`; `source` outlives the reader.
+    FrameReader(SourcePipeline& source, const StreamFacts& facts);
+
+    /// The frame shown at `time_s`: frame round(time_s x rate); at or past the end of the
+    /// stream, the last frame. The sample stays owned by the reader until the next call.
+    HRESULT FrameAt(double time_s, GstSample** frame);
+
+private:
+    struct Frame {
+        GstRef<GstSample> sample;
+        GstClockTime start = GST_CLOCK_TIME_NONE;  // stream time
+        GstClockTime end = GST_CLOCK_TIME_NONE;
+        bool Holds(GstClockTime t) const { return sample && start <= t && t < end; }
+    };
+
+    GstClockTime TargetOf(double time_s) const;
+    bool ShouldDecodeOn(GstClockTime target) const;
+    HRESULT DecodeOn(GstClockTime target, int max_frames, bool* found);
+    HRESULT SeekAndDecode(GstClockTime target, bool* found);
+    HRESULT SeekTo(GstClockTime target);
+    HRESULT Pull(Frame* frame, bool* eos);
+    HRESULT FindLastFrame(GstClockTime from);
+    Frame Describe(GstSample* sample) const;
+
+    SourcePipeline& source_;
+    int fps_num_ = 0;
+    int fps_den_ = 1;
+    GstClockTime frame_ns_ = 0;  // one frame's duration; 0 when the rate is not known
+    GstClockTime length_ns_ = 0;
+    Frame current_;            // the frame last pulled
+    bool positioned_ = false;  // the pipeline delivers the frames that follow next_from_
+    GstClockTime next_from_ = 0;
+    Frame last_;  // the stream's last frame, once found (a copy, so no decoder buffer is held)
+};

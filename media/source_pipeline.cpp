@@ -1,0 +1,264 @@
+// The detector's pipeline on one file:
+//   filesrc ! decodebin ! appsink        (the first video stream, decoded)
+//                       ! fakesink       (each other stream, parsed, buffers dropped)
+// Streams are reported in the container's order: decodebin exposes video before audio, so
+// the order is taken from the demuxer's own pads, matched by stream id.
+#include "source_pipeline.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "major_types.h"
+
+#define GST_CAT_DEFAULT qv_media_debug
+
+namespace {
+
+// decodebin's autoplug-select answers (GstAutoplugSelectResult).
+constexpr int kAutoplugTry = 0;
+constexpr int kAutoplugExpose = 1;
+
+constexpr int kFrameQueueBuffers = 2;
+
+bool HasKlass(GstElementFactory* factory, const char* word) {
+    const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+    return klass && std::string_view(klass).find(word) != std::string_view::npos;
+}
+
+bool IsVideoCaps(const GstCaps* caps) {
+    if (!caps || gst_caps_is_empty(caps) || gst_caps_is_any(caps)) return false;
+    std::string_view name = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+    return name.starts_with("video/") || name.starts_with("image/");
+}
+
+std::string StreamIdOf(GstPad* pad) {
+    gchar* id = gst_pad_get_stream_id(pad);
+    std::string text = id ? id : "";
+    g_free(id);
+    return text;
+}
+
+GstPadProbeReturn DropBuffers(GstPad*, GstPadProbeInfo*, gpointer) { return GST_PAD_PROBE_DROP; }
+
+gint64 NowUs() { return g_get_monotonic_time(); }
+
+}  // namespace
+
+HRESULT ResultOfError(const GError* error) {
+    if (!error) return E_FAIL;
+    if (error->domain == GST_STREAM_ERROR) {
+        switch (error->code) {
+            case GST_STREAM_ERROR_TYPE_NOT_FOUND:
+            case GST_STREAM_ERROR_WRONG_TYPE:
+            case GST_STREAM_ERROR_CODEC_NOT_FOUND:
+                return VFW_E_UNKNOWN_FILE_TYPE;
+            default:
+                return VFW_E_INVALID_FILE_FORMAT;
+        }
+    }
+    if (error->domain == GST_RESOURCE_ERROR) {
+        switch (error->code) {
+            case GST_RESOURCE_ERROR_NOT_FOUND:
+                return HRESULT_FROM_WIN32(2);  // ERROR_FILE_NOT_FOUND
+            case GST_RESOURCE_ERROR_NOT_AUTHORIZED:
+            case GST_RESOURCE_ERROR_OPEN_READ:
+                return E_ACCESSDENIED;
+            default:
+                return E_FAIL;
+        }
+    }
+    if (error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN)
+        return VFW_E_UNKNOWN_FILE_TYPE;
+    return E_FAIL;
+}
+
+SourcePipeline::~SourcePipeline() {
+    if (pipeline_) gst_element_set_state(pipeline_.Get(), GST_STATE_NULL);
+}
+
+HRESULT SourcePipeline::Open(const std::string& path, GstClockTime timeout) {
+    if (!EnsureGstreamer()) return E_FAIL;
+    if (!Build(path)) return E_OUTOFMEMORY;
+    HRESULT hr = S_OK;
+    if (gst_element_set_state(pipeline_.Get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+        hr = TakeError();
+        if (SUCCEEDED(hr)) hr = E_FAIL;
+    } else {
+        hr = WaitForPreroll(timeout);
+    }
+    if (SUCCEEDED(hr)) {
+        CollectStreams();
+        if (streams_.empty()) hr = VFW_E_INVALID_FILE_FORMAT;
+    }
+    if (SUCCEEDED(hr) && video_stream_ >= 0) {
+        // A video stream that gives no picture cannot be grabbed from.
+        GstRef<GstSample> first =
+            GstRef<GstSample>::Adopt(gst_app_sink_try_pull_preroll(frames(), 0));
+        if (!first) hr = VFW_E_INVALID_FILE_FORMAT;
+    }
+    if (FAILED(hr) || video_stream_ < 0) {
+        gst_element_set_state(pipeline_.Get(), GST_STATE_NULL);
+    } else {
+        // Frames are pulled as fast as they decode; the small appsink queue holds the
+        // decoder back between grabs.
+        gst_element_set_state(pipeline_.Get(), GST_STATE_PLAYING);
+    }
+    GST_INFO("opened %s: 0x%08x, %zu streams, video %d", path.c_str(), unsigned(hr),
+             streams_.size(), video_stream_);
+    return hr;
+}
+
+bool SourcePipeline::Build(const std::string& path) {
+    pipeline_ =
+        GstRef<GstElement>::Adopt(GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("media-det"))));
+    GstElement* src = gst_element_factory_make("filesrc", nullptr);
+    GstElement* decodebin = gst_element_factory_make("decodebin", nullptr);
+    if (!pipeline_ || !src || !decodebin) {
+        if (src) gst_object_unref(src);
+        if (decodebin) gst_object_unref(decodebin);
+        return false;
+    }
+    g_object_set(src, "location", path.c_str(), nullptr);
+    gst_bin_add_many(GST_BIN(pipeline_.Get()), src, decodebin, nullptr);
+    gst_element_link(src, decodebin);
+    g_signal_connect(decodebin, "pad-added", G_CALLBACK(OnPadAdded), this);
+    g_signal_connect(decodebin, "autoplug-select", G_CALLBACK(OnAutoplugSelect), this);
+    g_signal_connect(decodebin, "deep-element-added", G_CALLBACK(OnDeepElementAdded), this);
+    return true;
+}
+
+int SourcePipeline::OnAutoplugSelect(GstElement*, GstPad*, GstCaps* caps,
+                                     GstElementFactory* factory, gpointer) {
+    // Only pictures are decoded; other streams stop at their parser, which still knows
+    // their length.
+    if (HasKlass(factory, "Decoder") && !IsVideoCaps(caps)) return kAutoplugExpose;
+    return kAutoplugTry;
+}
+
+void SourcePipeline::OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && HasKlass(factory, "Demux"))
+        g_signal_connect(element, "pad-added", G_CALLBACK(OnDemuxerPadAdded), self);
+}
+
+void SourcePipeline::OnDemuxerPadAdded(GstElement*, GstPad* pad, gpointer self) {
+    auto* me = static_cast<SourcePipeline*>(self);
+    std::lock_guard lock(me->mutex_);
+    me->demuxer_pads_.push_back(GstRef<GstPad>::Ref(pad));
+}
+
+void SourcePipeline::OnPadAdded(GstElement*, GstPad* pad, gpointer self) {
+    auto* me = static_cast<SourcePipeline*>(self);
+    GstRef<GstCaps> caps = GstRef<GstCaps>::Adopt(gst_pad_get_current_caps(pad));
+    if (!caps) caps = GstRef<GstCaps>::Adopt(gst_pad_query_caps(pad, nullptr));
+    bool as_video = false;
+    {
+        std::lock_guard lock(me->mutex_);
+        as_video = !me->appsink_ && caps &&
+                   gst_structure_has_name(gst_caps_get_structure(caps.Get(), 0), "video/x-raw");
+        me->exposed_.push_back({GstRef<GstPad>::Ref(pad), {}, as_video});
+    }
+    me->LinkStream(pad, as_video);
+}
+
+void SourcePipeline::LinkStream(GstPad* pad, bool as_video) {
+    GstElement* sink = nullptr;
+    if (as_video) {
+        sink = gst_element_factory_make("appsink", nullptr);
+        GstCaps* raw = gst_caps_new_empty_simple("video/x-raw");
+        g_object_set(sink, "caps", raw, "sync", FALSE, "max-buffers", kFrameQueueBuffers, "drop",
+                     FALSE, "enable-last-sample", FALSE, "qos", FALSE, nullptr);
+        gst_caps_unref(raw);
+        std::lock_guard lock(mutex_);
+        appsink_ = GstRef<GstElement>::Ref(sink);
+    } else {
+        sink = gst_element_factory_make("fakesink", nullptr);
+        g_object_set(sink, "sync", FALSE, "async", FALSE, "enable-last-sample", FALSE, nullptr);
+        gst_pad_add_probe(
+            pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+            DropBuffers, nullptr, nullptr);
+    }
+    if (!sink) return;
+    gst_bin_add(GST_BIN(pipeline_.Get()), sink);
+    GstPad* sinkpad = gst_element_get_static_pad(sink, "sink");
+    if (gst_pad_link(pad, sinkpad) != GST_PAD_LINK_OK)
+        GST_WARNING("could not link %" GST_PTR_FORMAT, pad);
+    gst_object_unref(sinkpad);
+    gst_element_sync_state_with_parent(sink);
+}
+
+HRESULT SourcePipeline::WaitForPreroll(GstClockTime timeout) {
+    GstRef<GstBus> bus = GstRef<GstBus>::Adopt(gst_element_get_bus(pipeline_.Get()));
+    const gint64 deadline_us = NowUs() + gint64(timeout / GST_USECOND);
+    for (;;) {
+        const gint64 left_us = deadline_us - NowUs();
+        if (left_us <= 0) return VFW_E_TIMEOUT;
+        GstRef<GstMessage> msg = GstRef<GstMessage>::Adopt(
+            gst_bus_timed_pop_filtered(bus.Get(), GstClockTime(left_us) * GST_USECOND,
+                                       GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE)));
+        if (!msg) return VFW_E_TIMEOUT;
+        if (GST_MESSAGE_TYPE(msg.Get()) == GST_MESSAGE_ERROR) {
+            GError* error = nullptr;
+            gchar* debug = nullptr;
+            gst_message_parse_error(msg.Get(), &error, &debug);
+            GST_INFO("open failed: %s (%s)", error ? error->message : "", debug ? debug : "");
+            HRESULT hr = ResultOfError(error);
+            g_clear_error(&error);
+            g_free(debug);
+            return hr;
+        }
+        if (GST_MESSAGE_SRC(msg.Get()) == GST_OBJECT(pipeline_.Get())) return S_OK;
+    }
+}
+
+void SourcePipeline::CollectStreams() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> demuxer_ids;
+    for (const auto& pad : demuxer_pads_) demuxer_ids.push_back(StreamIdOf(pad.Get()));
+    auto order_of = [&demuxer_ids](const std::string& id) {
+        auto it = std::find(demuxer_ids.begin(), demuxer_ids.end(), id);
+        return id.empty() || it == demuxer_ids.end() ? demuxer_ids.size()
+                                                     : size_t(it - demuxer_ids.begin());
+    };
+    for (auto& e : exposed_) e.stream_id = StreamIdOf(e.pad.Get());
+    std::stable_sort(exposed_.begin(), exposed_.end(), [&](const Exposed& a, const Exposed& b) {
+        return order_of(a.stream_id) < order_of(b.stream_id);
+    });
+    streams_.clear();
+    video_stream_ = -1;
+    for (const auto& e : exposed_) {
+        if (e.decoded_video) video_stream_ = int(streams_.size());
+        streams_.push_back(FactsOf(e.pad.Get()));
+    }
+}
+
+StreamFacts SourcePipeline::FactsOf(GstPad* pad) const {
+    StreamFacts facts;
+    GstRef<GstCaps> caps = GstRef<GstCaps>::Adopt(gst_pad_get_current_caps(pad));
+    facts.major_type = MajorTypeOfCaps(caps.Get());
+    if (caps && IsVideoCaps(caps.Get())) {
+        int n = 0, d = 1;
+        if (gst_structure_get_fraction(gst_caps_get_structure(caps.Get(), 0), "framerate", &n,
+                                       &d) &&
+            n > 0 && d > 0)
+            facts.fps_num = n, facts.fps_den = d;
+    }
+    gint64 duration = -1;
+    if (!gst_pad_query_duration(pad, GST_FORMAT_TIME, &duration) || duration <= 0)
+        gst_element_query_duration(pipeline_.Get(), GST_FORMAT_TIME, &duration);
+    if (duration > 0) facts.length_s = double(duration) / GST_SECOND;
+    return facts;
+}
+
+HRESULT SourcePipeline::TakeError() {
+    GstRef<GstBus> bus = GstRef<GstBus>::Adopt(gst_element_get_bus(pipeline_.Get()));
+    GstRef<GstMessage> msg =
+        GstRef<GstMessage>::Adopt(gst_bus_pop_filtered(bus.Get(), GST_MESSAGE_ERROR));
+    if (!msg) return S_OK;
+    GError* error = nullptr;
+    gst_message_parse_error(msg.Get(), &error, nullptr);
+    GST_INFO("pipeline error: %s", error ? error->message : "");
+    HRESULT hr = ResultOfError(error);
+    g_clear_error(&error);
+    return hr;
+}

@@ -1,0 +1,77 @@
+// The decoding pipeline the detector keeps open on a file. Private to media/.
+#pragma once
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "com/guid.h"
+#include "com/types.h"
+#include "gst_support.h"
+
+/// What the detector tells about one stream.
+struct StreamFacts {
+    GUID major_type{};
+    double length_s = 0;
+    int fps_num = 0;  ///< 0 when not video or not known
+    int fps_den = 1;
+};
+
+/// filesrc ! decodebin; the first video stream is decoded into an appsink, every other stream
+/// is parsed but not decoded and its buffers are dropped. Open() prerolls the pipeline and
+/// learns the streams; the frames are then read through FrameReader.
+class SourcePipeline {
+public:
+    SourcePipeline() = default;
+    SourcePipeline(const SourcePipeline&) = delete;
+    SourcePipeline& operator=(const SourcePipeline&) = delete;
+    ~SourcePipeline();
+
+    /// Opens and prerolls the file; fails within `timeout` on anything unreadable.
+    HRESULT Open(const std::string& path, GstClockTime timeout);
+
+    /// Streams in the order the container lists them.
+    const std::vector<StreamFacts>& streams() const { return streams_; }
+    /// Index in streams() of the stream the frames come from; -1 without video.
+    int video_stream() const { return video_stream_; }
+
+    GstElement* pipeline() const { return pipeline_.Get(); }
+    GstAppSink* frames() const { return GST_APP_SINK(appsink_.Get()); }
+
+    /// The first error the pipeline reported since the last call, as a result code; S_OK when
+    /// there was none.
+    HRESULT TakeError();
+
+private:
+    struct Exposed {
+        GstRef<GstPad> pad;
+        std::string stream_id;
+        bool decoded_video = false;
+    };
+
+    static void OnPadAdded(GstElement* decodebin, GstPad* pad, gpointer self);
+    static void OnDemuxerPadAdded(GstElement* demuxer, GstPad* pad, gpointer self);
+    static void OnDeepElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer self);
+    static int OnAutoplugSelect(GstElement* decodebin, GstPad* pad, GstCaps* caps,
+                                GstElementFactory* factory, gpointer self);
+
+    bool Build(const std::string& path);
+    void LinkStream(GstPad* pad, bool as_video);
+    HRESULT WaitForPreroll(GstClockTime timeout);
+    void CollectStreams();
+    StreamFacts FactsOf(GstPad* pad) const;
+
+    GstRef<GstElement> pipeline_;
+    GstRef<GstElement> appsink_;
+    std::mutex mutex_;  // guards what the streaming threads record below
+    std::vector<Exposed> exposed_;
+    std::vector<GstRef<GstPad>> demuxer_pads_;
+    std::vector<StreamFacts> streams_;
+    int video_stream_ = -1;
+};
+
+/// A result code for a GStreamer error.
+HRESULT ResultOfError(const GError* error);

@@ -1,0 +1,38 @@
+// Making media files for tests and benchmarks: a shared cache folder and GStreamer encodes.
+#pragma once
+
+#include <functional>
+#include <string>
+
+/// The cache folder: $QV_TEST_MOVIES, else a folder under the build tree; created on demand.
+std::string TestMovieFolder();
+
+/// Path of `name` in the cache folder. When the file is missing, `make` writes it to a
+/// temporary path beside it, which is then renamed into place, so concurrent makers never see
+/// half a file. Throws std::runtime_error when `make` returns false.
+std::string CachedFile(const std::string& name,
+                       const std::function<bool(const std::string&)>& make);
+
+/// Runs a gst-launch style pipeline to its end, writing to `path` through the element named
+/// "sink" (a filesink). Fails on an error or after `timeout_s`.
+bool RunLaunchLine(const std::string& description, const std::string& path, int timeout_s = 120);
+
+/// What MakePatternMovie writes.
+struct PatternMovieRecipe {
+    int width = 160;
+    int height = 120;
+    int fps_num = 25;
+    int fps_den = 1;
+    int frames = 50;
+    std::string
+        video_encoder;  ///< Launch fragment, e.g. "avenc_msmpeg4 bitrate=800000"; empty: no video.
+    std::string audio_encoder;  ///< Launch fragment, e.g. "lamemp3enc"; empty: no audio.
+    std::string muxer;          ///< e.g. "avimux".
+    bool audio_first = false;   ///< AVI only: put the audio stream before the video stream.
+};
+
+/// Swaps the two streams of an AVI file written by avimux with bigfile=false.
+bool PutSecondAviStreamFirst(const std::string& path);
+
+/// Encodes the frame-number picture (see test_movies.h) and a sine tone into `path`.
+bool MakePatternMovie(const PatternMovieRecipe& recipe, const std::string& path);
