@@ -20,7 +20,10 @@ TEST(BstrTest, StoresByteLengthBeforeTheCharacters) {
 }
 
 TEST(BstrTest, ConvertsUtf8BothWays) {
-    for (const char* text : {"plain", "Gr\xC3\xBC\xC3\x9F" "e", "\xF0\x9F\x8E\xAC clip", ""}) {
+    for (const char* text : {"plain",
+                             "Gr\xC3\xBC\xC3\x9F"
+                             "e",
+                             "\xF0\x9F\x8E\xAC clip", ""}) {
         Bstr s(text);
         EXPECT_EQ(s.Utf8(), text);
     }

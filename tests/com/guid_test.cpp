@@ -9,9 +9,9 @@ TEST(GuidTest, RoundTripsThroughBraceText) {
 }
 
 TEST(GuidTest, RefusesMalformedText) {
-    for (const char* text : {"", "{73646976-0000-0010-8000-00AA00389B7}",
-                             "73646976+0000-0010-8000-00AA00389B71", "{7364697G-0000-0010-8000-00AA00389B71}",
-                             "{73646976-0000-0010-8000-00AA00389B71"}) {
+    for (const char* text :
+         {"", "{73646976-0000-0010-8000-00AA00389B7}", "73646976+0000-0010-8000-00AA00389B71",
+          "{7364697G-0000-0010-8000-00AA00389B71}", "{73646976-0000-0010-8000-00AA00389B71"}) {
         EXPECT_FALSE(ParseGuid(text).has_value()) << text;
     }
 }
