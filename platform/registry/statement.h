@@ -25,8 +25,10 @@ public:
         return *this;
     }
     Statement& Bind(int index, std::string_view v) {
+        // An empty view may have no data pointer; it still means the empty text, not NULL.
         if (stmt_)
-            sqlite3_bind_text(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt_, index, v.empty() ? "" : v.data(), static_cast<int>(v.size()),
+                              SQLITE_TRANSIENT);
         return *this;
     }
     Statement& BindBlob(int index, const std::vector<uint8_t>& v) {
