@@ -1,6 +1,7 @@
 // Variant lifetime and the argument conversions of automation calls.
 #include "variant.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>

@@ -3,6 +3,7 @@
 #include "store.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,7 +55,8 @@ bool MakeParentFolders(const std::string& path) {
     return true;
 }
 
-// Creates the file with mode 0600 when missing; narrows a wider mode on a file of ours.
+// Creates the file with mode 0600 when missing, refuses a file of another user and narrows a
+// wider mode on a file of ours.
 bool PrepareFile(const std::string& path, std::string* error) {
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -62,7 +64,13 @@ bool PrepareFile(const std::string& path, std::string* error) {
         return false;
     }
     struct stat st {};
-    if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077)) fchmod(fd, 0600);
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
+        // A store of another user's could name libraries for us to load.
+        if (error) *error = path + ": the registry store belongs to another user";
+        close(fd);
+        return false;
+    }
+    if (st.st_mode & 077) fchmod(fd, 0600);
     close(fd);
     return true;
 }
@@ -96,12 +104,16 @@ std::string DefaultStorePath() {
     if (*QV_BUILD_REGISTRY) return QV_BUILD_REGISTRY;
 #endif
     std::string data;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
         data = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
+    } else {
+        const char* home = std::getenv("HOME");
+        const passwd* user = (home && *home) ? nullptr : getpwuid(geteuid());
+        if (user && user->pw_dir) home = user->pw_dir;
+        // No shared fallback such as /tmp: someone else could plant a store there.
+        if (!home || *home != '/') return {};
         data = std::string(home) + "/.local/share";
-    else
-        data = "/tmp";
+    }
     return data + "/QvSplitter/registry.db";
 }
 

@@ -139,6 +139,15 @@ TEST_F(StoreTest, RefusesAStoreThatIsALink) {
     EXPECT_NE(error.find("link.db"), std::string::npos) << error;
 }
 
+TEST_F(StoreTest, RefusesAStoreOfAnotherUser) {
+    store_.reset();
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give the file to another user";
+    ASSERT_EQ(chown(folder_.StorePath().c_str(), 65534, 65534), 0);
+    std::string error;
+    EXPECT_TRUE(FAILED(Store::Open(folder_.StorePath(), store_, &error)));
+    EXPECT_NE(error.find("another user"), std::string::npos) << error;
+}
+
 TEST(StorePathTest, FollowsTheVariableElseTheBuildStore) {
     TempStoreFolder folder;
     EXPECT_EQ(registry::DefaultStorePath(), folder.StorePath());
