@@ -154,7 +154,7 @@ HRESULT DispInvoke(const InterfaceDesc& desc, void* iface, DISPID member, WORD f
     for (VARIANT& v : args) VariantInit(&v);
     HRESULT hr = ConvertArguments(*m, *params, args, arg_err);
     if (SUCCEEDED(hr)) {
-        if (result) VariantInit(result);
+        if (result) VariantClear(result);  // a result held from an earlier call is freed
         hr = m->call(iface, args.data(), result);
     }
     for (VARIANT& v : args) VariantClear(&v);
