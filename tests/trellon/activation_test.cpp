@@ -12,6 +12,8 @@
 #include "../registry/temp_store.h"
 #include "codec-component/trellon.h"
 #include "com/com_ptr.h"
+#include "com/control_site.h"
+#include "com/ole.h"
 #include "registry/store.h"
 
 namespace {
@@ -262,6 +264,46 @@ TEST(TrellonLibraryTest, TheBuildsStoreHasTrellonRegistered) {
     ASSERT_EQ(hr, S_OK) << "the build registers libTrellon.so into its own store";
     EXPECT_EQ(clsid, CLSID_Trellon);
     EXPECT_EQ(created, S_OK);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ActivationTest, ControlSiteCreatesLoadsAndConnectsTheControl) {
+    const std::vector<uint8_t> dialog_block = {0x00, 0x03, 0,    0,    0x4F, 0x03,
+                                               0,    0,    0x4F, 0x03, 0,    0};
+    ComPtr<IDispatch> sink;
+    ASSERT_EQ(com::CreateEventSink(DIID__ITrellonObjEvents, nullptr, sink.Put()), S_OK);
+    ComPtr<IConnectionPoint> point;
+    {
+        com::ControlSite site;
+        ASSERT_EQ(site.Create("Trellon.TrellonObj", dialog_block, sink.Get()), S_OK);
+        SIZEL extent{};
+        site.As<IOleObject>()->GetExtent(DVASPECT_CONTENT, &extent);
+        EXPECT_EQ(extent.cx, 847);
+        site.As<IConnectionPointContainer>()->FindConnectionPoint(DIID__ITrellonObjEvents,
+                                                                  point.Put());
+        ComPtr<IEnumConnections> connections;
+        point->EnumConnections(connections.Put());
+        CONNECTDATA data{};
+        ASSERT_EQ(connections->Next(1, &data, nullptr), S_OK);
+        EXPECT_EQ(data.pUnk, sink.Get());
+        data.pUnk->Release();
+    }
+    ComPtr<IEnumConnections> after;
+    point->EnumConnections(after.Put());
+    CONNECTDATA data{};
+    EXPECT_EQ(after->Next(1, &data, nullptr), S_FALSE) << "the site disconnected its sink";
+    after.Reset();
+    point.Reset();
+    EXPECT_EQ(Trellon().can_unload(), S_OK) << "nothing of the control is left";
+
+    com::ControlSite refused;
+    const std::vector<uint8_t> newer = {0x01, 0x03, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    EXPECT_EQ(refused.Create("Trellon.TrellonObj", newer, sink.Get()), E_FAIL);
+    EXPECT_FALSE(refused.As<ITrellonObj>());
+    EXPECT_EQ(refused.Create("Trellon.Missing", {}, nullptr), CO_E_CLASSSTRING);
 }
 
 }  // namespace

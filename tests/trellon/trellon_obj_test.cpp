@@ -7,6 +7,7 @@
 #include "../com/sink.h"
 #include "codec-component/icon.h"
 #include "com/com_ptr.h"
+#include "com/control_site.h"
 #include "outer.h"
 
 namespace {
@@ -129,6 +130,29 @@ TEST_F(TrellonObjTest, FiresTheEventToEverySinkInConnectionOrder) {
     ASSERT_EQ(healthy->calls.size(), 2u);
     EXPECT_EQ(healthy->calls[1].args, (std::vector<std::string>{"0", "", "MPEG-4 Video"}));
     point->Unadvise(second);
+}
+
+TEST_F(TrellonObjTest, AnEventSinkGetsTheArgumentsInDeclarationOrder) {
+    std::vector<std::string> seen;
+    ComPtr<IDispatch> sink;
+    ASSERT_EQ(com::CreateEventSink(
+                  DIID__ITrellonObjEvents,
+                  [&](DISPID dispid, std::span<const VARIANT> args) {
+                      seen.push_back(std::to_string(dispid));
+                      seen.push_back(Utf8FromBstr(args[0].bstrVal));
+                      seen.push_back(Utf8FromBstr(args[1].bstrVal));
+                      seen.push_back(std::to_string(args[2].lVal));
+                  },
+                  sink.Put()),
+              S_OK);
+    ComPtr<IConnectionPoint> point;
+    As<IConnectionPointContainer>()->FindConnectionPoint(DIID__ITrellonObjEvents, point.Put());
+    DWORD cookie = 0;
+    ASSERT_EQ(point->Advise(sink.Get(), &cookie), S_OK);
+    impl_->FireCompressionCodecListed(Bstr("<<< No Compression >>>").Get(), Bstr("").Get(),
+                                      CodecCategoryAudio);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1", "<<< No Compression >>>", "", "1"}));
+    point->Unadvise(cookie);
 }
 
 TEST_F(TrellonObjTest, FiringWithoutSinksDoesNothing) {
