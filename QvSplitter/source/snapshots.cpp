@@ -1,6 +1,7 @@
 #include "source/snapshots.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QPixmap>
 
 #include "shell/busy_cursor.h"
@@ -13,9 +14,11 @@ namespace {
 
 int SliderLabelNumber(const StateLabel* label) { return RoundHalfEven(LabelNumber(label->text())); }
 
+// Read through QImage: QPixmap::load caches by name and time stamp, and the snapshot file is
+// rewritten many times a second under the same name.
 void LoadSnapshot(const frmSplitter& f, QLabel* picture) {
-    QPixmap pixmap;
-    if (pixmap.load(SnapshotPath(f), "BMP")) picture->setPixmap(pixmap);
+    QImage image;
+    if (image.load(SnapshotPath(f), "BMP")) picture->setPixmap(QPixmap::fromImage(image));
 }
 
 }  // namespace
