@@ -33,6 +33,15 @@ StateLabel* Value(QWidget* parent, double left, double top, double width) {
     return label;
 }
 
+// The line of words under a time; a smaller face so the longest times fit.
+QLabel* Words(QFrame* panel, double panel_width) {
+    QLabel* words = Caption(panel, QString(), 60, 765, panel_width - 330);
+    QFont font = words->font();
+    font.setPointSize(7);
+    words->setFont(font);
+    return words;
+}
+
 QFrame* Panel(QWidget* parent, double left) {
     auto* panel = new QFrame(parent);
     panel->setFrameShape(QFrame::StyledPanel);
@@ -211,11 +220,11 @@ void frmSplitter::BuildStartPanel(QWidget* client) {
     lblStartFrameValue = Value(pnlStart, 960, 285, 900);
     Caption(pnlStart, QStringLiteral("Run Time:"), 60, 525, 900);
     lblStartTimeValue = Value(pnlStart, 960, 525, 900);
-    Label7 = Caption(pnlStart, QString(), 60, 765, P - 360);
-    cmdSelStart = Button(pnlStart, QStringLiteral("Set &Start Frame to:"), 45, 1005, 1500, 255);
+    Label7 = Words(pnlStart, P);
+    cmdSelStart = Button(pnlStart, QStringLiteral("Set &Start Frame to:"), 45, 990, 1620, 270);
     cmdSelStart->setToolTip(QStringLiteral("Set the starting frame"));
     txtStart = new QLineEdit(pnlStart);
-    PlaceTwips(txtStart, 1590, 1005, 1050, 255);
+    PlaceTwips(txtStart, 1710, 990, 900, 270);
     cmdStartUp = Button(pnlStart, QStringLiteral("\u25B2"), P - 255, 45, 210, 360);
     cmdStartDown = Button(pnlStart, QStringLiteral("\u25BC"), P - 255, 420, 210, 360);
     picStartSlider = Strip(pnlStart, QColor(0, 192, 0), P - 255, 825);
@@ -230,11 +239,11 @@ void frmSplitter::BuildEndPanel(QWidget* client) {
     lblStopFrameValue = Value(pnlEnd, 960, 285, 900);
     Caption(pnlEnd, QStringLiteral("Run Time:"), 60, 525, 900);
     lblStopTimeValue = Value(pnlEnd, 960, 525, 900);
-    Label9 = Caption(pnlEnd, QString(), 60, 765, P - 360);
-    cmdSetStop = Button(pnlEnd, QStringLiteral("Set &End Frame to:"), 45, 1005, 1500, 255);
+    Label9 = Words(pnlEnd, P);
+    cmdSetStop = Button(pnlEnd, QStringLiteral("Set &End Frame to:"), 45, 990, 1620, 270);
     cmdSetStop->setToolTip(QStringLiteral("Set the ending frame"));
     txtEnd = new QLineEdit(pnlEnd);
-    PlaceTwips(txtEnd, 1590, 1005, 1050, 255);
+    PlaceTwips(txtEnd, 1710, 990, 900, 270);
     cmdEndUp = Button(pnlEnd, QStringLiteral("\u25B2"), P - 255, 45, 210, 360);
     cmdEndDown = Button(pnlEnd, QStringLiteral("\u25BC"), P - 255, 420, 210, 360);
     picEndSlider = Strip(pnlEnd, QColor(255, 0, 0), P - 255, 825);
