@@ -307,3 +307,32 @@ TEST_F(ActivationTest, ControlSiteCreatesLoadsAndConnectsTheControl) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActivationTest, ReportsClassesWhoseLibraryCannotServe) {
+    struct Case {
+        const char* clsid;
+        std::string library;
+        HRESULT hr;
+    } cases[] = {
+        {"{0A000000-0000-0000-0000-000000000001}", "/nonexistent/libGone.so", CO_E_DLLNOTFOUND},
+        {"{0A000000-0000-0000-0000-000000000002}", "libTrellon.so", CO_E_DLLNOTFOUND},
+        {"{0A000000-0000-0000-0000-000000000003}", NO_ENTRY_LIBRARY, CO_E_ERRORINDLL},
+    };
+    for (const Case& c : cases) {
+        store_->SetValue(Hive::ClassesRoot, std::string("CLSID\\") + c.clsid + "\\InprocServer32",
+                         "", registry::Value::String(c.library));
+        ComPtr<IUnknown> object;
+        EXPECT_EQ(CoCreateInstance(*ParseGuid(c.clsid), nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                   object.PutVoid()),
+                  c.hr)
+            << c.library;
+    }
+    ComPtr<IUnknown> object;
+    EXPECT_EQ(CoCreateInstance(LIBID_TRELLONLib, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               object.PutVoid()),
+              REGDB_E_CLASSNOTREG);
+}
+
+}  // namespace
