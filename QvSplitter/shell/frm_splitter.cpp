@@ -92,6 +92,56 @@ TwipsLabel* BarPiece(QWidget* bar, const QColor& colour, double left, double wid
     return piece;
 }
 
+struct RangeLook {
+    const char* title;
+    QColor title_colour;
+    const char* apply;
+    const char* apply_tip;
+    QColor strip_colour;
+};
+
+struct RangePanel {
+    QFrame* panel;
+    QLabel* title;
+    StateLabel* frame;
+    StateLabel* time;
+    QLabel* words;
+    QPushButton* apply;
+    QLineEdit* entry;
+    QPushButton* up;
+    QPushButton* down;
+    QFrame* strip;
+    TwipsLabel* picture;
+};
+
+// The start and end panels look alike: title, frame and time, words, the apply button with
+// its entry box, the two step buttons and a coloured strip; the picture sits below.
+RangePanel BuildRangePanel(QWidget* client, double left, const RangeLook& look) {
+    const double P = kPanelWidth;
+    RangePanel p{};
+    p.panel = Panel(client, left);
+    p.title = PanelTitle(p.panel, QString::fromLatin1(look.title), look.title_colour);
+    Caption(p.panel, QStringLiteral("Frame No:"), 60, 285, 900);
+    p.frame = Value(p.panel, 960, 285, 900);
+    Caption(p.panel, QStringLiteral("Run Time:"), 60, 525, 900);
+    p.time = Value(p.panel, 960, 525, 900);
+    p.words = Words(p.panel, P);
+    p.apply = Button(p.panel, QString::fromLatin1(look.apply), 45, 990, 1620, 270);
+    p.apply->setToolTip(QString::fromLatin1(look.apply_tip));
+    p.entry = new QLineEdit(p.panel);
+    PlaceTwips(p.entry, 1710, 990, 900, 270);
+    p.up = Button(p.panel, QStringLiteral("\u25B2"), P - 255, 45, 210, 360);
+    p.up->setToolTip(QStringLiteral("Hold down ENTER key to scroll up"));
+    p.down = Button(p.panel, QStringLiteral("\u25BC"), P - 255, 420, 210, 360);
+    p.down->setToolTip(QStringLiteral("Hold down ENTER key to scroll down"));
+    p.strip = Strip(p.panel, look.strip_colour, P - 255, 825);
+    p.picture = Picture(client, left, true);
+    // The selection controls show once a movie is open.
+    for (QWidget* w : std::initializer_list<QWidget*>{p.apply, p.entry, p.up, p.down, p.strip})
+        w->hide();
+    return p;
+}
+
 }  // namespace
 
 frmSplitter::frmSplitter(UserPrompts* prompts) {
@@ -213,50 +263,25 @@ void frmSplitter::BuildSelectedPanel(QWidget* client) {
 }
 
 void frmSplitter::BuildStartPanel(QWidget* client) {
-    const double P = kPanelWidth;
-    pnlStart = Panel(client, 135 + P + 120);
-    Label4 = PanelTitle(pnlStart, QStringLiteral("Start"), QColor(0, 128, 0));
-    Caption(pnlStart, QStringLiteral("Frame No:"), 60, 285, 900);
-    lblStartFrameValue = Value(pnlStart, 960, 285, 900);
-    Caption(pnlStart, QStringLiteral("Run Time:"), 60, 525, 900);
-    lblStartTimeValue = Value(pnlStart, 960, 525, 900);
-    Label7 = Words(pnlStart, P);
-    cmdSelStart = Button(pnlStart, QStringLiteral("Set &Start Frame to:"), 45, 990, 1620, 270);
-    cmdSelStart->setToolTip(QStringLiteral("Set the starting frame"));
-    txtStart = new QLineEdit(pnlStart);
-    PlaceTwips(txtStart, 1710, 990, 900, 270);
-    cmdStartUp = Button(pnlStart, QStringLiteral("\u25B2"), P - 255, 45, 210, 360);
-    cmdStartDown = Button(pnlStart, QStringLiteral("\u25BC"), P - 255, 420, 210, 360);
-    picStartSlider = Strip(pnlStart, QColor(0, 192, 0), P - 255, 825);
-    imgPreviewStart = Picture(client, 135 + P + 120, true);
+    RangePanel p =
+        BuildRangePanel(client, 135 + kPanelWidth + 120,
+                        {"Start", QColor(0, 128, 0),
+                         "Set &Start Frame to:", "Set the starting frame", QColor(0, 192, 0)});
+    pnlStart = p.panel, Label4 = p.title, lblStartFrameValue = p.frame;
+    lblStartTimeValue = p.time, Label7 = p.words, cmdSelStart = p.apply, txtStart = p.entry;
+    cmdStartUp = p.up, cmdStartDown = p.down, picStartSlider = p.strip;
+    imgPreviewStart = p.picture;
 }
 
 void frmSplitter::BuildEndPanel(QWidget* client) {
-    const double P = kPanelWidth;
-    pnlEnd = Panel(client, 135 + 2 * (P + 120));
-    Label5 = PanelTitle(pnlEnd, QStringLiteral("End"), QColor(255, 0, 0));
-    Caption(pnlEnd, QStringLiteral("Frame No:"), 60, 285, 900);
-    lblStopFrameValue = Value(pnlEnd, 960, 285, 900);
-    Caption(pnlEnd, QStringLiteral("Run Time:"), 60, 525, 900);
-    lblStopTimeValue = Value(pnlEnd, 960, 525, 900);
-    Label9 = Words(pnlEnd, P);
-    cmdSetStop = Button(pnlEnd, QStringLiteral("Set &End Frame to:"), 45, 990, 1620, 270);
-    cmdSetStop->setToolTip(QStringLiteral("Set the ending frame"));
-    txtEnd = new QLineEdit(pnlEnd);
-    PlaceTwips(txtEnd, 1710, 990, 900, 270);
-    cmdEndUp = Button(pnlEnd, QStringLiteral("\u25B2"), P - 255, 45, 210, 360);
-    cmdEndDown = Button(pnlEnd, QStringLiteral("\u25BC"), P - 255, 420, 210, 360);
-    picEndSlider = Strip(pnlEnd, QColor(255, 0, 0), P - 255, 825);
-    imgPreviewStop = Picture(client, 135 + 2 * (P + 120), true);
-
-    const QString up = QStringLiteral("Hold down ENTER key to scroll up");
-    const QString down = QStringLiteral("Hold down ENTER key to scroll down");
-    cmdStartUp->setToolTip(up), cmdEndUp->setToolTip(up);
-    cmdStartDown->setToolTip(down), cmdEndDown->setToolTip(down);
-    for (QWidget* w : std::initializer_list<QWidget*>{cmdSelStart, cmdSetStop, txtStart, txtEnd,
-                                                      cmdStartUp, cmdStartDown, cmdEndUp,
-                                                      cmdEndDown, picStartSlider, picEndSlider})
-        w->hide();
+    RangePanel p =
+        BuildRangePanel(client, 135 + 2 * (kPanelWidth + 120),
+                        {"End", QColor(255, 0, 0), "Set &End Frame to:", "Set the ending frame",
+                         QColor(255, 0, 0)});
+    pnlEnd = p.panel, Label5 = p.title, lblStopFrameValue = p.frame;
+    lblStopTimeValue = p.time, Label9 = p.words, cmdSetStop = p.apply, txtEnd = p.entry;
+    cmdEndUp = p.up, cmdEndDown = p.down, picEndSlider = p.strip;
+    imgPreviewStop = p.picture;
 }
 
 void frmSplitter::BuildPositionBar(QWidget* client) {

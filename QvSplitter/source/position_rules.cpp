@@ -1,21 +1,12 @@
 // Position bar arithmetic: bar positions to frames and back, marker snapping and drag limits.
 #include "source/position_rules.h"
 
+#include "source/rounding.h"
+
 #include <cmath>
 #include <limits>
 
 namespace {
-
-// Nearest integer, halves to even (nearbyint under the default rounding mode); empty when the
-// value is not a number or falls outside the signed 32-bit range.
-std::optional<int32_t> RoundToInt32(double value) {
-    const double rounded = std::nearbyint(value);
-    if (!(rounded >= std::numeric_limits<int32_t>::min() &&
-          rounded <= std::numeric_limits<int32_t>::max())) {
-        return std::nullopt;
-    }
-    return static_cast<int32_t>(rounded);
-}
 
 double KeepWithin(double p, double window_width_twips) {
     if (p < 0) return 0;

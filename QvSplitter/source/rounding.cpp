@@ -12,6 +12,14 @@ int64_t RoundHalfEven64(double value) {
     return static_cast<int64_t>(r);
 }
 
+std::optional<int32_t> RoundToInt32(double value) {
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= std::numeric_limits<int32_t>::min() &&
+          rounded <= std::numeric_limits<int32_t>::max()))
+        return std::nullopt;
+    return static_cast<int32_t>(rounded);
+}
+
 int32_t RoundHalfEven(double value) {
     int64_t r = RoundHalfEven64(value);
     if (r > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();

@@ -1,20 +1,12 @@
 // Tick bar arithmetic: how many ticks fit, their spacing, left edges and label numbers.
 #include "tickbar/tick_layout.h"
 
+#include "source/rounding.h"
+
 #include <cmath>
 #include <limits>
 
 namespace {
-
-// Nearest integer, halves to even; empty for a value outside the signed 32-bit range.
-std::optional<int32_t> RoundToInt32(double value) {
-    const double rounded = std::nearbyint(value);
-    if (!(rounded >= std::numeric_limits<int32_t>::min() &&
-          rounded <= std::numeric_limits<int32_t>::max())) {
-        return std::nullopt;
-    }
-    return static_cast<int32_t>(rounded);
-}
 
 std::optional<int32_t> RoundedQuotient(int64_t numerator, int64_t denominator) {
     if (denominator == 0) return std::nullopt;
