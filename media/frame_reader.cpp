@@ -16,6 +16,7 @@ constexpr GstClockTime kDecodeOnUnknownRate = 200 * GST_MSECOND;
 constexpr gint64 kPullTimeoutUs = 10 * G_USEC_PER_SEC;
 constexpr GstClockTime kPullPoll = 50 * GST_MSECOND;
 constexpr GstClockTime kEndSearchStep = GST_SECOND;
+constexpr GstClockTime kReopenTimeout = 5 * GST_SECOND;
 constexpr double kMaxFrame = 1e12;  // far past any real end
 
 GstSample* CopySample(GstSample* sample) {
@@ -103,14 +104,18 @@ HRESULT FrameReader::DecodeOn(GstClockTime target, int max_frames, bool* found) 
 }
 
 /// Seeks to `target` and decodes up to it. Some demuxers (MPEG program streams) land after
-/// the target; the seek then starts further back, by growing steps.
+/// the target, even past the last keyframe; the seek then starts further back, by growing
+/// steps.
 HRESULT FrameReader::SeekAndDecode(GstClockTime target, bool* found) {
     for (GstClockTime back = 0;; back = back ? back * 4 : kEndSearchStep) {
         const GstClockTime start = target > back ? target - back : 0;
         HRESULT hr = SeekTo(start);
         if (SUCCEEDED(hr)) hr = DecodeOn(target, G_MAXINT, found);
-        if (FAILED(hr) || !*found || current_.Holds(target) || start == 0) return hr;
-        if (last_.sample && target >= last_.start) return hr;
+        if (FAILED(hr) || start == 0) return hr;
+        if (*found && (current_.Holds(target) || (last_.sample && target >= last_.start)))
+            return hr;
+        // Nothing at all past a target beyond the end: the last frame is wanted.
+        if (!*found && length_ns_ > 0 && target >= length_ns_) return hr;
         GST_DEBUG("landed at %" GST_TIME_FORMAT ", seeking further back",
                   GST_TIME_ARGS(current_.start));
     }
@@ -120,6 +125,14 @@ HRESULT FrameReader::SeekTo(GstClockTime target) {
     GST_DEBUG("seek to %" GST_TIME_FORMAT, GST_TIME_ARGS(target));
     current_ = {};
     positioned_ = false;
+    // Errors of the stretch played so far do not concern the new one, but a decoder that
+    // gave up may stay stuck: then the seek goes to a fresh pipeline.
+    for (bool in_stream = false; FAILED(source_.TakeError(&in_stream));) broken_ |= in_stream;
+    if (broken_) {
+        HRESULT hr = source_.Reopen(kReopenTimeout);
+        if (FAILED(hr)) return hr;
+        broken_ = false;
+    }
     if (!gst_element_seek(source_.pipeline(), 1.0, GST_FORMAT_TIME,
                           GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                           GST_SEEK_TYPE_SET, gint64(target), GST_SEEK_TYPE_NONE, -1)) {
@@ -143,7 +156,16 @@ HRESULT FrameReader::Pull(Frame* frame, bool* eos) {
             *eos = true;
             return S_OK;
         }
-        HRESULT hr = source_.TakeError();
+        bool in_stream = false;
+        HRESULT hr = source_.TakeError(&in_stream);
+        if (in_stream) {
+            // A decoder that finds nothing decodable before the end (a seek past the last
+            // keyframe) says so as an error and may not recover: no further frame comes
+            // from here, and the next seek starts afresh.
+            broken_ = true;
+            *eos = true;
+            return S_OK;
+        }
         if (FAILED(hr)) return hr;
         if (g_get_monotonic_time() > deadline_us) return VFW_E_TIMEOUT;
     }

@@ -39,5 +39,6 @@ private:
     Frame current_;            // the frame last pulled
     bool positioned_ = false;  // the pipeline delivers the frames that follow next_from_
     GstClockTime next_from_ = 0;
+    bool broken_ = false;  // the decoder gave up; the next seek starts a fresh pipeline
     Frame last_;  // the stream's last frame, once found (a copy, so no decoder buffer is held)
 };

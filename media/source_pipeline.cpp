@@ -78,6 +78,7 @@ SourcePipeline::~SourcePipeline() {
 
 HRESULT SourcePipeline::Open(const std::string& path, GstClockTime timeout) {
     if (!EnsureGstreamer()) return E_FAIL;
+    path_ = path;
     if (!Build(path)) return E_OUTOFMEMORY;
     HRESULT hr = S_OK;
     if (gst_element_set_state(pipeline_.Get(), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
@@ -105,6 +106,24 @@ HRESULT SourcePipeline::Open(const std::string& path, GstClockTime timeout) {
     }
     GST_INFO("opened %s: 0x%08x, %zu streams, video %d", path.c_str(), unsigned(hr),
              streams_.size(), video_stream_);
+    return hr;
+}
+
+HRESULT SourcePipeline::Reopen(GstClockTime timeout) {
+    GST_INFO("reopening %s", path_.c_str());
+    if (pipeline_) gst_element_set_state(pipeline_.Get(), GST_STATE_NULL);
+    {
+        std::lock_guard lock(mutex_);
+        exposed_.clear();
+        demuxer_pads_.clear();
+        appsink_.Reset();
+    }
+    pipeline_.Reset();
+    if (!Build(path_)) return E_OUTOFMEMORY;
+    gst_element_set_state(pipeline_.Get(), GST_STATE_PAUSED);
+    HRESULT hr = WaitForPreroll(timeout);
+    if (SUCCEEDED(hr) && !appsink_) hr = E_FAIL;
+    gst_element_set_state(pipeline_.Get(), SUCCEEDED(hr) ? GST_STATE_PLAYING : GST_STATE_NULL);
     return hr;
 }
 
@@ -250,7 +269,8 @@ StreamFacts SourcePipeline::FactsOf(GstPad* pad) const {
     return facts;
 }
 
-HRESULT SourcePipeline::TakeError() {
+HRESULT SourcePipeline::TakeError(bool* in_stream) {
+    if (in_stream) *in_stream = false;
     GstRef<GstBus> bus = GstRef<GstBus>::Adopt(gst_element_get_bus(pipeline_.Get()));
     GstRef<GstMessage> msg =
         GstRef<GstMessage>::Adopt(gst_bus_pop_filtered(bus.Get(), GST_MESSAGE_ERROR));
@@ -258,6 +278,7 @@ HRESULT SourcePipeline::TakeError() {
     GError* error = nullptr;
     gst_message_parse_error(msg.Get(), &error, nullptr);
     GST_INFO("pipeline error: %s", error ? error->message : "");
+    if (in_stream) *in_stream = error && error->domain == GST_STREAM_ERROR;
     HRESULT hr = ResultOfError(error);
     g_clear_error(&error);
     return hr;

@@ -33,6 +33,10 @@ public:
     /// Opens and prerolls the file; fails within `timeout` on anything unreadable.
     HRESULT Open(const std::string& path, GstClockTime timeout);
 
+    /// Builds the pipeline afresh on the same file, keeping what was learnt about the streams;
+    /// for a pipeline whose decoder gave up after a bad seek.
+    HRESULT Reopen(GstClockTime timeout);
+
     /// Streams in the order the container lists them.
     const std::vector<StreamFacts>& streams() const { return streams_; }
     /// Index in streams() of the stream the frames come from; -1 without video.
@@ -42,8 +46,9 @@ public:
     GstAppSink* frames() const { return GST_APP_SINK(appsink_.Get()); }
 
     /// The first error the pipeline reported since the last call, as a result code; S_OK when
-    /// there was none.
-    HRESULT TakeError();
+    /// there was none. `in_stream` tells whether it was an error in the data (a demuxer or
+    /// decoder giving up on a stretch of the file) rather than in the machinery.
+    HRESULT TakeError(bool* in_stream = nullptr);
 
 private:
     struct Exposed {
@@ -64,6 +69,7 @@ private:
     void CollectStreams();
     StreamFacts FactsOf(GstPad* pad) const;
 
+    std::string path_;
     GstRef<GstElement> pipeline_;
     GstRef<GstElement> appsink_;
     std::mutex mutex_;  // guards what the streaming threads record below

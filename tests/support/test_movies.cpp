@@ -12,7 +12,7 @@
 namespace {
 
 // Bump when a recipe changes, so that stale cached files are not reused.
-constexpr const char* kVersion = "v1";
+constexpr const char* kVersion = "v2";
 
 constexpr const char* kMsMpeg4 = "avenc_msmpeg4 bitrate=800000";
 constexpr const char* kMp3 = "lamemp3enc";
