@@ -5,8 +5,11 @@
 // the order is taken from the demuxer's own pads, matched by stream id.
 #include "source_pipeline.h"
 
+#include <gst/video/video.h>
+
 #include <algorithm>
 #include <string_view>
+#include <thread>
 
 #include "major_types.h"
 
@@ -19,6 +22,13 @@ constexpr int kAutoplugTry = 0;
 constexpr int kAutoplugExpose = 1;
 
 constexpr int kFrameQueueBuffers = 2;
+// Frame threads of libav decoders: beyond about four, waiting on reference frames costs
+// more than the threads gain (measured on MPEG-4 ASP, 640 x 480).
+constexpr unsigned kMaxDecoderThreads = 4;
+
+int DecoderThreads() {
+    return int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMaxDecoderThreads));
+}
 
 bool HasKlass(GstElementFactory* factory, const char* word) {
     const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
@@ -39,6 +49,15 @@ std::string StreamIdOf(GstPad* pad) {
 }
 
 GstPadProbeReturn DropBuffers(GstPad*, GstPadProbeInfo*, gpointer) { return GST_PAD_PROBE_DROP; }
+
+/// Lets decoders hand over frames with their own strides (video meta) instead of copying
+/// each one into a tightly packed buffer.
+GstPadProbeReturn AcceptVideoMeta(GstPad*, GstPadProbeInfo* info, gpointer) {
+    GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+    if (GST_QUERY_TYPE(query) == GST_QUERY_ALLOCATION)
+        gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
+    return GST_PAD_PROBE_OK;
+}
 
 gint64 NowUs() { return g_get_monotonic_time(); }
 
@@ -158,6 +177,9 @@ void SourcePipeline::OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, g
     GstElementFactory* factory = gst_element_get_factory(element);
     if (factory && HasKlass(factory, "Demux"))
         g_signal_connect(element, "pad-added", G_CALLBACK(OnDemuxerPadAdded), self);
+    if (factory && HasKlass(factory, "Decoder") &&
+        g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+        g_object_set(element, "max-threads", DecoderThreads(), nullptr);
 }
 
 void SourcePipeline::OnDemuxerPadAdded(GstElement*, GstPad* pad, gpointer self) {
@@ -198,6 +220,12 @@ void SourcePipeline::LinkStream(GstPad* pad, bool as_video) {
             DropBuffers, nullptr, nullptr);
     }
     if (!sink) return;
+    if (as_video) {
+        GstPad* frames_pad = gst_element_get_static_pad(sink, "sink");
+        gst_pad_add_probe(frames_pad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, AcceptVideoMeta, nullptr,
+                          nullptr);
+        gst_object_unref(frames_pad);
+    }
     gst_bin_add(GST_BIN(pipeline_.Get()), sink);
     GstPad* sinkpad = gst_element_get_static_pad(sink, "sink");
     if (gst_pad_link(pad, sinkpad) != GST_PAD_LINK_OK)

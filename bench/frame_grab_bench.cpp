@@ -1,0 +1,175 @@
+// Frame grab speed: the detector's grab at random times and of the next frame, each beside
+// the reference `ffmpeg -ss T -i F -frames:v 1` run on the same times in the same run.
+//
+// The movie: 640 x 480, 25 fps MPEG-4 ASP in AVI, a keyframe every 250 frames, 60 s, made
+// once with GStreamer and cached beside the test movies. Each benchmark reports the median
+// of its grabs as "median_ms".
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "com/com_ptr.h"
+#include "media/media_det.h"
+#include "movie_maker.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kFps = 25;
+constexpr int kFrames = 60 * kFps;
+constexpr LONG kWidth = 199;  // the selected panel's bitmap
+constexpr LONG kHeight = 177;
+constexpr int kGrabs = 60;
+
+const std::string& BenchMovie() {
+    static const std::string path =
+        CachedFile("bench-640x480-mpeg4-gop250-v1.avi", [](const std::string& p) {
+            return RunLaunchLine("videotestsrc pattern=smpte horizontal-speed=3 num-buffers=" +
+                                     std::to_string(kFrames) +
+                                     " ! video/x-raw,width=640,height=480,framerate=25/1"
+                                     " ! timeoverlay font-desc=\"Sans 40\" ! videoconvert"
+                                     " ! avenc_mpeg4 bitrate=2000000 gop-size=250 max-bframes=0"
+                                     " ! avimux ! filesink name=sink",
+                                 p, 600);
+        });
+    return path;
+}
+
+std::string BitmapPath(const char* name) {
+    return TestMovieFolder() + "/bench-" + name + "-" + std::to_string(getpid()) + ".bmp";
+}
+
+/// Random frame times, the same in every benchmark of the run.
+const std::vector<double>& RandomTimes() {
+    static const std::vector<double> times = [] {
+        std::mt19937 random(4711);
+        std::uniform_int_distribution<int> frame(0, kFrames - 1);
+        std::vector<double> t(kGrabs);
+        for (double& v : t) v = frame(random) / double(kFps);
+        return t;
+    }();
+    return times;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty()      ? 0
+           : v.size() % 2 ? v[v.size() / 2]
+                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+ComPtr<IMediaDet> OpenDetector() {
+    ComPtr<IMediaDet> det;
+    if (FAILED(CreateMediaDet(det.Put())) || FAILED(det->put_Filename(Bstr(BenchMovie()).Get())))
+        return {};
+    return det;
+}
+
+/// Times one grab per iteration; `time_of(i)` gives the i-th grab's media time.
+template <typename Grab>
+void RunGrabs(benchmark::State& state, Grab&& grab) {
+    std::vector<double> samples;
+    int i = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!grab(i++)) {
+            state.SkipWithError("grab failed");
+            break;
+        }
+        const double elapsed = Seconds(start);
+        samples.push_back(elapsed);
+        state.SetIterationTime(elapsed);
+    }
+    state.counters["median_ms"] = Median(samples) * 1000;
+}
+
+bool RunFfmpeg(double time_s, const std::string& out) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.3f", time_s);
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    std::vector<std::string> args = {"ffmpeg",     "-v",        "error", "-y", "-ss", t,  "-i",
+                                     BenchMovie(), "-frames:v", "1",     "-s", size,  out};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void BM_RandomGrab(benchmark::State& state) {
+    ComPtr<IMediaDet> det = OpenDetector();
+    if (!det) return state.SkipWithError("cannot open the movie");
+    const Bstr out(BitmapPath("random"));
+    RunGrabs(state, [&](int i) {
+        return SUCCEEDED(
+            det->WriteBitmapBits(RandomTimes()[i % kGrabs], kWidth, kHeight, out.Get()));
+    });
+}
+
+void BM_RandomGrabFfmpeg(benchmark::State& state) {
+    const std::string out = BitmapPath("ffmpeg-random");
+    RunGrabs(state, [&](int i) { return RunFfmpeg(RandomTimes()[i % kGrabs], out); });
+}
+
+// Step-through: from a random place, frame after frame. The first grab of each run of
+// frames seeks and is not counted.
+constexpr int kRunFrames = 30;
+
+void BM_NextFrameGrab(benchmark::State& state) {
+    ComPtr<IMediaDet> det = OpenDetector();
+    if (!det) return state.SkipWithError("cannot open the movie");
+    const Bstr out(BitmapPath("next"));
+    std::vector<double> samples;
+    int grab = 0;
+    for (auto _ : state) {
+        const int run = grab / kRunFrames, step = grab % kRunFrames;
+        const int first = int(RandomTimes()[run % kGrabs] * kFps) % (kFrames - kRunFrames - 1);
+        if (step == 0) det->WriteBitmapBits(first / double(kFps), kWidth, kHeight, out.Get());
+        const auto start = std::chrono::steady_clock::now();
+        if (FAILED(det->WriteBitmapBits((first + step + 1) / double(kFps), kWidth, kHeight,
+                                        out.Get())))
+            return state.SkipWithError("grab failed");
+        const double elapsed = Seconds(start);
+        samples.push_back(elapsed);
+        state.SetIterationTime(elapsed);
+        ++grab;
+    }
+    state.counters["median_ms"] = Median(samples) * 1000;
+}
+
+void BM_NextFrameGrabFfmpeg(benchmark::State& state) {
+    const std::string out = BitmapPath("ffmpeg-next");
+    const int first = int(RandomTimes()[0] * kFps) % (kFrames - kRunFrames - 1);
+    RunGrabs(state, [&](int i) { return RunFfmpeg((first + 1 + i) / double(kFps), out); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_RandomGrab)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kGrabs);
+BENCHMARK(BM_RandomGrabFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kGrabs);
+BENCHMARK(BM_NextFrameGrab)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(240);
+BENCHMARK(BM_NextFrameGrabFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::fprintf(stderr, "movie: %s\n", BenchMovie().c_str());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
