@@ -126,6 +126,9 @@ private:
 
 HRESULT CreateMediaDet(IMediaDet** detector) {
     if (!detector) return E_POINTER;
+    // GStreamer starts here rather than at the first file, so opening a movie does not pay
+    // for loading the plugin registry.
+    EnsureGstreamer();
     *detector = new (std::nothrow) MediaDet();
     return *detector ? S_OK : E_OUTOFMEMORY;
 }

@@ -16,11 +16,13 @@
 #include <vector>
 
 enum class TestMovie {
-    Avi,          ///< MS-MPEG-4 v3 video + MP3 audio in AVI, 160 x 120, 25 fps, 75 frames.
-    VideoOnly,    ///< MS-MPEG-4 v3 video alone in AVI, 128 x 96, 25 fps, 50 frames.
-    AudioFirst,   ///< AVI whose first stream is MP3 audio, second MS-MPEG-4 v3 video, 176 x 144.
-    AudioOnly,    ///< AVI holding one MP3 audio stream, 2 s.
-    Mpeg,         ///< MPEG program stream (.mpg): MPEG-1 video + MP3 audio, 320 x 240, 25 fps.
+    Avi,         ///< MS-MPEG-4 v3 video + MP3 audio in AVI, 160 x 120, 25 fps, 75 frames.
+    VideoOnly,   ///< MS-MPEG-4 v3 video alone in AVI, 128 x 96, 25 fps, 50 frames.
+    AudioFirst,  ///< AVI whose first stream is MP3 audio, second MS-MPEG-4 v3 video, 176 x 144.
+    AudioOnly,   ///< AVI holding one MP3 audio stream, 2 s.
+    /// MPEG program stream (.mpg): MPEG-1 video + MP3 audio, 320 x 240, 25 fps, 50 frames.
+    /// Its length is estimated from timestamps and reads about 2.04 s, not 2 s.
+    Mpeg,
     Ntsc,         ///< MS-MPEG-4 v3 video alone in AVI, 64 x 48, 30000/1001 fps, 60 frames.
     Empty,        ///< A .avi file of 0 bytes.
     Truncated,    ///< The Avi movie cut short inside its headers: no readable stream.
