@@ -177,8 +177,9 @@ void SourcePipeline::OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, g
     GstElementFactory* factory = gst_element_get_factory(element);
     if (factory && HasKlass(factory, "Demux"))
         g_signal_connect(element, "pad-added", G_CALLBACK(OnDemuxerPadAdded), self);
-    if (factory && HasKlass(factory, "Decoder") &&
-        g_object_class_find_property(G_OBJECT_GET_CLASS(element), "max-threads"))
+    if (!factory || !HasKlass(factory, "Decoder")) return;
+    GObjectClass* klass = G_OBJECT_GET_CLASS(element);
+    if (g_object_class_find_property(klass, "max-threads"))
         g_object_set(element, "max-threads", DecoderThreads(), nullptr);
 }
 

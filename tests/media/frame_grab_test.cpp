@@ -148,6 +148,9 @@ TEST(FrameGrabErrorTest, UnwritableTargetFails) {
     EXPECT_TRUE(
         FAILED(g.det_->WriteBitmapBits(0, 10, 10, Bstr(g.folder_ + "/missing/bitmap.bmp").Get())));
     EXPECT_TRUE(FAILED(g.det_->WriteBitmapBits(0, 10, 10, Bstr(g.folder_).Get())));
+    if (std::filesystem::exists("/dev/full")) {  // every write fails: disk full
+        EXPECT_TRUE(FAILED(g.det_->WriteBitmapBits(0, 10, 10, Bstr("/dev/full").Get())));
+    }
 }
 
 TEST(FrameGrabErrorTest, AudioOnlyMovieHasNoFrames) {
