@@ -1,10 +1,10 @@
 // Position bar arithmetic: bar positions to frames and back, marker snapping and drag limits.
 #include "source/position_rules.h"
 
-#include "source/rounding.h"
-
 #include <cmath>
 #include <limits>
+
+#include "source/rounding.h"
 
 namespace {
 

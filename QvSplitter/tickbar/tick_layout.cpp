@@ -1,10 +1,10 @@
 // Tick bar arithmetic: how many ticks fit, their spacing, left edges and label numbers.
 #include "tickbar/tick_layout.h"
 
-#include "source/rounding.h"
-
 #include <cmath>
 #include <limits>
+
+#include "source/rounding.h"
 
 namespace {
 

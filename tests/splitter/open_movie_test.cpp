@@ -1,8 +1,9 @@
 // Opening movies through the real window: facts, first frame, whole selection, and refusals.
+#include "source/open_movie.h"
+
 #include <QFile>
 #include <QFileInfo>
 
-#include "source/open_movie.h"
 #include "source/snapshots.h"
 #include "source/time_text.h"
 #include "window_fixture.h"
@@ -108,7 +109,8 @@ TEST_F(SplitterWindowTest, FileWithoutVideoKeepsThePreviousMovie) {
         const QString path = QString::fromStdString(TestMoviePath(bad));
         OpenPath(path);
         ASSERT_EQ(prompts.messages.size(), 1u);
-        EXPECT_EQ(prompts.messages[0].text, "The Selected File does not contain an editable video stream.");
+        EXPECT_EQ(prompts.messages[0].text,
+                  "The Selected File does not contain an editable video stream.");
         EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Warning);
         EXPECT_TRUE(f.bOpenFailed);
         EXPECT_EQ(f.bHasAudio, bad == TestMovie::AudioOnly);

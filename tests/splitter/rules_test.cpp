@@ -13,9 +13,19 @@ TEST(RoundingTest, HalvesGoToEven) {
         double value;
         int32_t expected;
     } cases[] = {
-        {299.5, 300}, {300.5, 300}, {10.5, 10}, {11.5, 12}, {199.33, 199}, {199.5, 200},
-        {200.5, 200}, {-0.5, 0}, {-1.5, -2}, {0.49999999, 0}, {1e12, std::numeric_limits<int32_t>::max()},
-        {-1e12, std::numeric_limits<int32_t>::min()}, {std::numeric_limits<double>::quiet_NaN(), 0},
+        {299.5, 300},
+        {300.5, 300},
+        {10.5, 10},
+        {11.5, 12},
+        {199.33, 199},
+        {199.5, 200},
+        {200.5, 200},
+        {-0.5, 0},
+        {-1.5, -2},
+        {0.49999999, 0},
+        {1e12, std::numeric_limits<int32_t>::max()},
+        {-1e12, std::numeric_limits<int32_t>::min()},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
     };
     for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.expected) << c.value;
 }
@@ -25,9 +35,9 @@ TEST(TimeTextTest, WritesPlainDecimals) {
         double value;
         const char* text;
     } cases[] = {
-        {0.5, ".5"}, {4, "4"}, {12.25, "12.25"}, {0, "0"}, {29.97002997, "29.97"}, {25, "25"},
-        {23.976, "23.98"}, {0.125, ".12"}, {0.375, ".38"}, {1.0 / 40, ".02"}, {0.004, "0"},
-        {3600.1, "3600.1"}, {-0.5, "-.5"},
+        {0.5, ".5"},  {4, "4"},           {12.25, "12.25"}, {0, "0"},       {29.97002997, "29.97"},
+        {25, "25"},   {23.976, "23.98"},  {0.125, ".12"},   {0.375, ".38"}, {1.0 / 40, ".02"},
+        {0.004, "0"}, {3600.1, "3600.1"}, {-0.5, "-.5"},
     };
     for (const auto& c : cases) EXPECT_EQ(DecimalText(c.value), c.text) << c.value;
 }
@@ -68,9 +78,19 @@ TEST(TypedNumberTest, AcceptsIntegersAndPointDecimalsOnly) {
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"1000", 1000}, {"10.5", 10.5}, {" 7 ", 7}, {".5", 0.5}, {"-1", -1}, {"3.", 3},
-        {"", std::nullopt}, {"abc", std::nullopt}, {"1e3", std::nullopt}, {"1,5", std::nullopt},
-        {"12abc", std::nullopt}, {"-", std::nullopt}, {".", std::nullopt},
+        {"1000", 1000},
+        {"10.5", 10.5},
+        {" 7 ", 7},
+        {".5", 0.5},
+        {"-1", -1},
+        {"3.", 3},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"1e3", std::nullopt},
+        {"1,5", std::nullopt},
+        {"12abc", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(TypedNumber(c.text), c.value) << c.text;
     EXPECT_EQ(LabelNumber("12.25"), 12.25);
@@ -98,5 +118,6 @@ TEST(FileNamesTest, FilterStringAndItsQtForm) {
     ASSERT_EQ(entries.size(), 5);
     EXPECT_EQ(entries[1], "Video files (*.avi) (*.avi)");
     EXPECT_EQ(entries[4], "Qv Sonmera files (*.qva;*.qvm) (*.qva *.qvm)");
-    EXPECT_TRUE(entries[0].endsWith("(*.avi *.mpg *.mpeg *.mpe *.m1v *.mp2 *.mpv2 *.mpa *.ivf *.qva *.qvm)"));
+    EXPECT_TRUE(entries[0].endsWith(
+        "(*.avi *.mpg *.mpeg *.mpe *.m1v *.mp2 *.mpv2 *.mpa *.ivf *.qva *.qvm)"));
 }

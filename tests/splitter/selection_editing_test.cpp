@@ -1,11 +1,12 @@
 // Choosing start and end every way the window offers, through the real window and movie.
+#include "source/selection_editing.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "source/position_bar.h"
 #include "source/position_rules.h"
-#include "source/selection_editing.h"
 #include "tickbar/qv_tick.h"
 #include "window_fixture.h"
 
@@ -30,7 +31,9 @@ protected:
         window->txtEnd->setText(text);
         SetEnd(*window);
     }
-    QString LastMessage() const { return prompts.messages.empty() ? "" : prompts.messages.back().text; }
+    QString LastMessage() const {
+        return prompts.messages.empty() ? "" : prompts.messages.back().text;
+    }
 
     /// The selection and the pictures of the start and end panels agree with these frames.
     void ExpectRange(int start, int end) {
@@ -79,9 +82,11 @@ TEST_F(SelectionEditingTest, StartAndEndAreComparedWhenTyped) {
     TypeStart("20");
     ExpectRange(20, 30);
     TypeStart("31");
-    EXPECT_EQ(LastMessage(), "The starting frame number must be lower than the ending frame number.");
+    EXPECT_EQ(LastMessage(),
+              "The starting frame number must be lower than the ending frame number.");
     TypeEnd("19");
-    EXPECT_EQ(LastMessage(), "The ending frame number must be higher than the starting frame number.");
+    EXPECT_EQ(LastMessage(),
+              "The ending frame number must be higher than the starting frame number.");
     ExpectRange(20, 30);
     const size_t shown = prompts.messages.size();
     TypeStart("30");  // equal start and end pass both checks
@@ -126,7 +131,8 @@ TEST_F(SelectionEditingTest, ApplyButtonsCarryTheirMnemonics) {
 TEST_F(SelectionEditingTest, DoubleClickOnTitlesSelectsFirstAndLastFrame) {
     TypeEnd("30");
     TypeStart("20");
-    for (QWidget* title : {static_cast<QWidget*>(window->Label4), static_cast<QWidget*>(window->Label5)}) {
+    for (QWidget* title :
+         {static_cast<QWidget*>(window->Label4), static_cast<QWidget*>(window->Label5)}) {
         QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(title, &click);
@@ -182,7 +188,8 @@ TEST_F(SelectionEditingTest, TickClickMovesAMarkerWithoutComparing) {
     EXPECT_GT(frame, 30);
     EXPECT_EQ(f.txtStart->text(), "0");  // the entry boxes are left alone
     emit f.QvTick1->TickClick(2, 3, static_cast<float>(f.PositionBarWidth * 0.2));
-    EXPECT_EQ(f.lEndFrame, *FrameAtPosition(f.PositionBarWidth * 0.2, f.PositionBarWidth, kLastFrame));
+    EXPECT_EQ(f.lEndFrame,
+              *FrameAtPosition(f.PositionBarWidth * 0.2, f.PositionBarWidth, kLastFrame));
 }
 
 TEST_F(SelectionEditingTest, MarkerReleasedInPlaceTakesTheFrameUnderItsEdge) {
