@@ -54,6 +54,11 @@ void SelectionSlider::SetValue(int frame) {
     setValue(frame);
 }
 
+void SelectionSlider::SetRange(int minimum, int maximum) {
+    QSignalBlocker quiet(this);
+    setRange(minimum, maximum);
+}
+
 void SelectionSlider::paintEvent(QPaintEvent* event) {
     QSlider::paintEvent(event);
     if (maximum() <= minimum() || sel_length_ <= 0) return;

@@ -45,6 +45,8 @@ public:
     void SetSelLength(int frames);
     /// Sets the value from code: no scroll reaction runs.
     void SetValue(int frame);
+    /// Sets the range from code; a value the new range clamps runs no scroll reaction either.
+    void SetRange(int minimum, int maximum);
 
 signals:
     /// The user moved the slider (mouse or keyboard).

@@ -71,12 +71,6 @@ void ShowSelectionControls(frmSplitter& f) {
     f.QvTick1->Refresh();
 }
 
-void ShowSelectedFrameLabels(frmSplitter& f) {
-    f.lblCurrentFrameValue->setText(QString::number(f.ctrlSlider->value()));
-    if (f.dFrameRate != 0)
-        f.lblCurrentTimeValue->setText(FrameTimeText(f.ctrlSlider->value(), f.dFrameRate));
-}
-
 // The window after a probe that found video: facts, first frame, markers, whole selection.
 void SetUpWindow(frmSplitter& f, ComPtr<IMediaDet> detector, const QString& name,
                  const StreamScan& scan, BusyCursor& busy) {
@@ -119,7 +113,7 @@ void SetStreamInfo(frmSplitter& f, double length_s, double rate) {
     f.lFrameCount = RoundHalfEven(length_s * rate);
     f.ctrlSlider->SetSelStart(0);
     f.ctrlSlider->SetSelLength(0);
-    f.ctrlSlider->setRange(0, f.lFrameCount);
+    f.ctrlSlider->SetRange(0, f.lFrameCount);
     int32_t ticks = f.lFrameCount;  // the tick bar may lower its copy; the frame count stays
     f.QvTick1->CreateTicks(ticks);
     f.QvTick1->Refresh();

@@ -16,9 +16,7 @@ double BarWidth(const frmSplitter& f) { return f.PositionBarWidth; }
 void ShowFrameUnder(frmSplitter& f, double x_twips) {
     if (auto frame = FrameAtPosition(x_twips, BarWidth(f), f.lFrameCount))
         f.ctrlSlider->SetValue(*frame);
-    f.lblCurrentFrameValue->setText(QString::number(f.ctrlSlider->value()));
-    if (f.dFrameRate != 0)
-        f.lblCurrentTimeValue->setText(FrameTimeText(f.ctrlSlider->value(), f.dFrameRate));
+    ShowSelectedFrameLabels(f);
 }
 
 void PutStartMarker(frmSplitter& f, double left_twips) {

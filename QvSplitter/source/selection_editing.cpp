@@ -31,12 +31,6 @@ std::optional<double> CheckedEntry(frmSplitter& f, QLineEdit* box) {
     return value;
 }
 
-void ShowSelectedFrameLabels(frmSplitter& f) {
-    f.lblCurrentFrameValue->setText(QString::number(f.ctrlSlider->value()));
-    if (f.dFrameRate != 0)
-        f.lblCurrentTimeValue->setText(FrameTimeText(f.ctrlSlider->value(), f.dFrameRate));
-}
-
 }  // namespace
 
 void SetStart(frmSplitter& f) {
@@ -53,9 +47,7 @@ void SetStart(frmSplitter& f) {
     f.ctrlSlider->SetValue(f.lStartFrame);
     f.ctrlSlider->SetSelStart(f.lStartFrame);
     f.ctrlSlider->SetSelLength(LabelFrame(f.lblStopFrameValue) - f.lStartFrame);
-    f.lblCurrentFrameValue->setText(QString::number(f.lStartFrame));
-    if (f.dFrameRate != 0)
-        f.lblCurrentTimeValue->setText(FrameTimeText(f.ctrlSlider->value(), f.dFrameRate));
+    ShowSelectedFrameLabels(f);
     f.lblStartTimeValue->setText(f.lblCurrentTimeValue->text());
     GrabSelectedFrame(f);
     if (f.lFrameCount != 0) SetLength(f, f.PositionBarWidth * f.lStartFrame / f.lFrameCount);
@@ -158,6 +150,12 @@ void StepEnd(frmSplitter& f, int delta) {
     Pump();
     f.bAutoButton = false;
     f.tmrTimer->start();
+}
+
+void ShowSelectedFrameLabels(frmSplitter& f) {
+    f.lblCurrentFrameValue->setText(QString::number(f.ctrlSlider->value()));
+    if (f.dFrameRate != 0)
+        f.lblCurrentTimeValue->setText(FrameTimeText(f.ctrlSlider->value(), f.dFrameRate));
 }
 
 void SliderScrolled(frmSplitter& f) {

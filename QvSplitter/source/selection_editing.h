@@ -21,5 +21,8 @@ void EndAtLastFrame(frmSplitter& f);
 void StepStart(frmSplitter& f, int delta);
 void StepEnd(frmSplitter& f, int delta);
 
+/// The selected frame's number and time follow the slider (the time only with a frame rate).
+void ShowSelectedFrameLabels(frmSplitter& f);
+
 /// The slider was moved by the user: the selected frame's labels follow at once.
 void SliderScrolled(frmSplitter& f);
