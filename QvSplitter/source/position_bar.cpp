@@ -5,7 +5,6 @@
 #include "source/position_rules.h"
 #include "source/selection_editing.h"
 #include "source/snapshots.h"
-#include "source/time_text.h"
 #include "tickbar/qv_tick.h"
 
 namespace {
