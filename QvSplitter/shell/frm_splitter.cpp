@@ -1,3 +1,4 @@
+// Builds the main window's controls in their design places (twips / 15 pixels).
 #include "shell/frm_splitter.h"
 
 #include <QMenuBar>

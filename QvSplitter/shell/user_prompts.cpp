@@ -1,3 +1,4 @@
+// The real message boxes and file dialogs.
 #include "shell/user_prompts.h"
 
 #include <QFileDialog>

@@ -1,3 +1,4 @@
+// Reacting labels, twips geometry and the selection slider.
 #include "shell/window_parts.h"
 
 #include <QPainter>

@@ -1,3 +1,4 @@
+// DescribeTime and the trimmed-clip line.
 #include "source/clip_text.h"
 
 #include "shell/frm_splitter.h"

@@ -1,3 +1,4 @@
+// File helpers on POSIX and Qt.
 #include "source/file_helpers.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The suggested target name and the file-type filter.
 #include "source/file_names.h"
 
 #include <QStringList>

@@ -1,3 +1,4 @@
+// The Open command and the stream facts it applies.
 #include "source/open_movie.h"
 
 #include <QFileInfo>
@@ -16,8 +17,8 @@
 
 namespace {
 
-const char* const kVideoType = "{73646976-0000-0010-8000-00AA00389B71}";
-const char* const kAudioType = "{73647561-0000-0010-8000-00AA00389B71}";
+const QString kVideoType = QString::fromStdString(GuidToString(MEDIATYPE_Video));
+const QString kAudioType = QString::fromStdString(GuidToString(MEDIATYPE_Audio));
 
 struct StreamScan {
     LONG streams = 0;

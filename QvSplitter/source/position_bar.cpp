@@ -1,3 +1,4 @@
+// Markers on the position bar: apply a position, place a frame, drag, tick clicks.
 #include "source/position_bar.h"
 
 #include "shell/busy_cursor.h"

@@ -1,3 +1,4 @@
+// Halves-to-even rounding.
 #include "source/rounding.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Setting start and end: typed numbers, the selected frame, step buttons, the slider.
 #include "source/selection_editing.h"
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Frame grabs through the snapshot file and the three picture panels.
 #include "source/snapshots.h"
 
 #include <QFileInfo>

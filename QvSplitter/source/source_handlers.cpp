@@ -1,3 +1,4 @@
+// Signals and events of the source controls, each to its command.
 #include "source/source_handlers.h"
 
 #include <QKeyEvent>

@@ -1,3 +1,4 @@
+// Number and time texts, and the words for a time.
 #include "source/time_text.h"
 
 #include <QRegularExpression>
