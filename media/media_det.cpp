@@ -107,7 +107,8 @@ public:
 
 private:
     const StreamFacts* Current() const {
-        return source_ ? &source_->streams()[size_t(current_)] : nullptr;
+        if (!source_ || size_t(current_) >= source_->streams().size()) return nullptr;
+        return &source_->streams()[size_t(current_)];
     }
 
     void Close() {
