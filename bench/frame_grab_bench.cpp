@@ -1,10 +1,12 @@
 // Frame grab speed: the detector's grab at random times and of the next frame, each beside
-// the reference `ffmpeg -ss T -i F -frames:v 1` run on the same times in the same run.
+// the reference `ffmpeg -ss T -i F -frames:v 1` run on the same times in the same run; and
+// opening a movie up to its first frame, beside `ffprobe -show_streams`.
 //
 // The movie: 640 x 480, 25 fps MPEG-4 ASP in AVI, a keyframe every 250 frames, 60 s, made
 // once with GStreamer and cached beside the test movies. Each benchmark reports the median
 // of its grabs as "median_ms".
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,20 +98,29 @@ void RunGrabs(benchmark::State& state, Grab&& grab) {
     state.counters["median_ms"] = Median(samples) * 1000;
 }
 
+/// Runs a program with these arguments, its output discarded; true when it exits with 0.
+bool RunTool(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool RunFfmpeg(double time_s, const std::string& out) {
     char t[32];
     std::snprintf(t, sizeof t, "%.3f", time_s);
     const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
-    std::vector<std::string> args = {"ffmpeg",     "-v",        "error", "-y", "-ss", t,  "-i",
-                                     BenchMovie(), "-frames:v", "1",     "-s", size,  out};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return RunTool({"ffmpeg", "-v", "error", "-y", "-ss", t, "-i", BenchMovie(), "-frames:v", "1",
+                    "-s", size, out});
 }
 
 void BM_RandomGrab(benchmark::State& state) {
@@ -159,8 +170,36 @@ void BM_NextFrameGrabFfmpeg(benchmark::State& state) {
     RunGrabs(state, [&](int i) { return RunFfmpeg((first + 1 + i) / double(kFps), out); });
 }
 
+// Opening as the Open command does: a new detector on the file, every stream's type, length
+// and rate, then the first frame.
+void BM_OpenToFirstFrame(benchmark::State& state) {
+    const Bstr out(BitmapPath("open"));
+    RunGrabs(state, [&](int) {
+        ComPtr<IMediaDet> det = OpenDetector();
+        LONG streams = 0;
+        if (!det || FAILED(det->get_OutputStreams(&streams))) return false;
+        for (LONG i = 0; i < streams; ++i) {
+            Bstr type;
+            double length_s = 0, rate = 0;
+            det->put_CurrentStream(i);
+            det->get_StreamTypeB(type.Put());
+            det->get_StreamLength(&length_s);
+            det->get_FrameRate(&rate);
+        }
+        return SUCCEEDED(det->WriteBitmapBits(0, kWidth, kHeight, out.Get()));
+    });
+}
+
+void BM_OpenFfprobe(benchmark::State& state) {
+    RunGrabs(state, [&](int) {
+        return RunTool({"ffprobe", "-v", "error", "-show_streams", BenchMovie()});
+    });
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpenToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenFfprobe)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_RandomGrab)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kGrabs);
 BENCHMARK(BM_RandomGrabFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kGrabs);
 BENCHMARK(BM_NextFrameGrab)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(240);
