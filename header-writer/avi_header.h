@@ -25,9 +25,29 @@ struct HeaderCodes {
     QString compression;  ///< the 4 characters at offset 188
 };
 
-/// Reads the first 1024 bytes of `path` (fewer when the file is shorter); nothing when it is
-/// not an ordinary file or cannot be opened for reading.
-std::optional<QByteArray> ReadHeaderBytes(const QString& path);
+/// Which file a path named when it was opened, and in which state: device, inode and the time
+/// of its last change. A file deleted and made again (even on a reused inode), another file
+/// renamed over the path, or a file changed by another program, has another identity.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 changed_s = 0;
+    qint64 changed_ns = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+/// The start of a file and which file it was.
+struct HeaderRead {
+    QByteArray bytes;  ///< the first 1024 bytes, fewer when the file is shorter
+    FileIdentity identity;
+};
+
+/// Reads the first 1024 bytes of `path`; nothing when it is not an ordinary file or cannot be
+/// opened for reading.
+std::optional<HeaderRead> ReadHeaderBytes(const QString& path);
+
+/// The identity of an open file; nothing when the descriptor cannot be examined.
+std::optional<FileIdentity> IdentityOfOpenFile(int fd);
 
 /// Picks the two codes out of the header bytes.
 HeaderCodes CodesFromHeader(const QByteArray& header);

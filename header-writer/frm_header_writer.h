@@ -3,6 +3,9 @@
 
 #include <QWidget>
 #include <array>
+#include <optional>
+
+#include "avi_header.h"
 
 class QLabel;
 class QPushButton;
@@ -40,6 +43,9 @@ public:
     QPushButton* Command2 = nullptr;         ///< "Open"
     QPushButton* Command4 = nullptr;         ///< "Change"
     QPushButton* Command5 = nullptr;         ///< "Exit"
+
+    /// The file last read by `LoadFile`; "Change" writes only to that very file.
+    std::optional<FileIdentity> loadedIdentity;
 
 private:
     void CreateLabels();

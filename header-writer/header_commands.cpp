@@ -44,7 +44,7 @@ void ChangeCommand(frmHeaderWriter& form) {
         form.Prompts().Message(QStringLiteral("Please select an option"));
         return;
     }
-    const WriteResult result = WriteDiVx(path, CodecWriteCode(*codec));
+    const WriteResult result = WriteDiVx(path, CodecWriteCode(*codec), form.loadedIdentity);
     if (result.status != WriteStatus::Written) {
         form.Prompts().Message(WriteFailureMessage(path, result));
         return;

@@ -28,9 +28,10 @@ void ShowUnknownCode(frmHeaderWriter& form) {
 }  // namespace
 
 bool LoadFile(frmHeaderWriter& form, const QString& sFile) {
-    const std::optional<QByteArray> header = ReadHeaderBytes(sFile);
+    const std::optional<HeaderRead> header = ReadHeaderBytes(sFile);
     if (!header) return false;
-    const HeaderCodes codes = CodesFromHeader(*header);
+    const HeaderCodes codes = CodesFromHeader(header->bytes);
+    form.loadedIdentity = header->identity;
 
     form.Command4->setEnabled(true);
     form.lblFourC[0]->setText(codes.handler);

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "avi_header.h"
+#include "codec_rules.h"
 
 namespace hedrix {
 namespace {
@@ -27,23 +28,49 @@ bool WriteAt(QFile& file, qint64 offset, const QByteArray& bytes) {
     return file.seek(offset) && file.write(bytes) == bytes.size();
 }
 
-WriteResult WriteCodes(QFile& file, const QString& code) {
+// The code at 112 as it stands in the open file now.
+QString HandlerCodeNow(QFile& file) {
+    if (!file.seek(kHandlerCodeOffset)) return {};
+    return QString::fromLatin1(file.read(kCodeLength));
+}
+
+// Checks the open file itself, so nothing that happened to the path since it was opened
+// (or since the window showed it) can steer the write.
+std::optional<WriteResult> RefusalBeforeWrite(QFile& file,
+                                              const std::optional<FileIdentity>& opened) {
+    if (opened && IdentityOfOpenFile(file.handle()) != opened) {
+        return WriteResult{WriteStatus::Replaced};
+    }
     const qint64 length_bytes = file.size();
     if (length_bytes < kMinimumWritableLength) {
-        return {WriteStatus::TooShort, {}, length_bytes};
+        return WriteResult{WriteStatus::TooShort, {}, length_bytes};
     }
+    if (!RecognizeCodec(HandlerCodeNow(file))) return WriteResult{WriteStatus::NoKnownCode};
+    return std::nullopt;
+}
+
+WriteResult WriteCodes(QFile& file, const QString& code) {
+    const qint64 length_before = file.size();
     const bool written = WriteAt(file, kHandlerCodeOffset, code.toLower().toLatin1()) &&
                          WriteAt(file, kCompressionCodeOffset, code.toUpper().toLatin1());
-    file.close();  // flushes; a failed flush shows in error()
+    file.flush();
+    // A file cut short by someone else between the check and the write grows back with zeros.
+    const bool same_length = QFileInfo(file.fileName()).size() == length_before;
+    file.close();  // a failed flush shows in error()
     if (!written || file.error() != QFileDevice::NoError) {
         return {WriteStatus::WriteFailed, file.errorString()};
+    }
+    if (!same_length) {
+        return {WriteStatus::WriteFailed,
+                QStringLiteral("its length changed while it was written")};
     }
     return {WriteStatus::Written};
 }
 
 }  // namespace
 
-WriteResult WriteDiVx(const QString& sLoadedFileName, const QString& sCodec) {
+WriteResult WriteDiVx(const QString& sLoadedFileName, const QString& sCodec,
+                      const std::optional<FileIdentity>& opened) {
     if (!IsKnownCode(sCodec)) return {WriteStatus::UnknownCode};
     if (!QFileInfo::exists(sLoadedFileName)) return {WriteStatus::NotFound};
     if (IsReadOnly(sLoadedFileName)) return {WriteStatus::ReadOnly};
@@ -55,7 +82,8 @@ WriteResult WriteDiVx(const QString& sLoadedFileName, const QString& sCodec) {
         if (!QFileInfo::exists(sLoadedFileName)) return {WriteStatus::NotFound};
         return {WriteStatus::NotWritable, file.errorString()};
     }
-    const WriteResult result = WriteCodes(file, sCodec);
+    const std::optional<WriteResult> refusal = RefusalBeforeWrite(file, opened);
+    const WriteResult result = refusal ? *refusal : WriteCodes(file, sCodec);
     if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
     return result;
 }
@@ -81,6 +109,17 @@ QString WriteFailureMessage(const QString& path, const WriteResult& result) {
                 .arg(path)
                 .arg(result.file_length_bytes)
                 .arg(kMinimumWritableLength);
+        case WriteStatus::NoKnownCode:
+            return QStringLiteral(
+                       "The file\n%1\nno longer holds a known video code at byte %2. It was "
+                       "left unchanged.")
+                .arg(path)
+                .arg(kHandlerCodeOffset);
+        case WriteStatus::Replaced:
+            return QStringLiteral(
+                       "The file\n%1\nhas been replaced or changed since it was opened. "
+                       "Nothing was written; open it again to change it.")
+                .arg(path);
         case WriteStatus::WriteFailed:
             return QStringLiteral(
                        "Writing the video codes to the file\n%1\nfailed (%2). Its "

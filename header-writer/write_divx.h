@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <utility>
+
+#include "avi_header.h"
 
 namespace hedrix {
 
@@ -14,7 +17,9 @@ enum class WriteStatus {
     ReadOnly,     ///< the file carries no write permission at all: left unchanged
     NotWritable,  ///< the file could not be opened for writing: left unchanged
     TooShort,     ///< the file ends before byte 192: left unchanged
-    WriteFailed,  ///< a write or the close failed part way
+    NoKnownCode,  ///< byte 112 no longer holds a known codec's code: left unchanged
+    Replaced,     ///< the file was replaced or changed since it was opened: nothing written
+    WriteFailed,  ///< a write or the close failed part way, or the file changed meanwhile
 };
 
 /// The outcome of `WriteDiVx`, with the system's reason where there is one.
@@ -32,8 +37,11 @@ struct WriteResult {
 
 /// Writes `sCodec` ("MP43", "DIV3" or "AP41", case-sensitive) into `sLoadedFileName`: the
 /// lower-case form at offset 112 and the upper-case form at offset 188. The file keeps its
-/// length and every other byte; it is never created, truncated or extended.
-WriteResult WriteDiVx(const QString& sLoadedFileName, const QString& sCodec);
+/// length and every other byte; it is never created, truncated or extended. Length and codes
+/// are checked on the open file just before the write: a file that no longer holds a known
+/// code at 112, or that is not the file `opened` names (when given), is not written.
+WriteResult WriteDiVx(const QString& sLoadedFileName, const QString& sCodec,
+                      const std::optional<FileIdentity>& opened = std::nullopt);
 
 /// The message telling the user why `path` was not written; empty for `Written`.
 QString WriteFailureMessage(const QString& path, const WriteResult& result);

@@ -1,10 +1,13 @@
 // The header writer's "Open", "Change" and "Exit" on real movies, with the user scripted.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QThread>
+#include <cstdio>
 
 #include "header_commands.h"
 #include "window_fixture.h"
@@ -18,6 +21,10 @@ using hedrix_test::ReadAll;
 using hedrix_test::WithCodes;
 
 using HedrixCommandsTest = HedrixWindowTest;
+
+// File change times tick in steps of a few milliseconds; a change made at once after the copy
+// could carry the copy's own time.
+void LetTheClockTick() { QThread::msleep(20); }
 
 TEST_F(HedrixCommandsTest, ChangesToEachCodeAndShowsTheFileAfresh) {
     const QString movie = folder_.CopyMovie("movie.avi");
@@ -131,6 +138,22 @@ TEST_F(HedrixCommandsTest, RefusedChangesAreToldAndLeaveTheFile) {
              QFile::setPermissions(p, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
          }},
         {"deleted", "no longer exists", [](const QString& p) { QFile::remove(p); }},
+        {"emptied and filled with zeros", "has been replaced or changed",
+         [](const QString& p) {
+             LetTheClockTick();
+             QFile file(p);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray(4096, '\0'));
+         }},
+        {"deleted and made again", "has been replaced or changed",
+         [](const QString& p) {
+             const QByteArray bytes = ReadAll(p);
+             QFile::remove(p);
+             LetTheClockTick();
+             QFile file(p);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(bytes);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,6 +172,32 @@ TEST_F(HedrixCommandsTest, RefusedChangesAreToldAndLeaveTheFile) {
         EXPECT_EQ(QFileInfo::exists(movie), existed);
         EXPECT_EQ(ReadAll(movie), before);
     }
+}
+
+TEST_F(HedrixCommandsTest, AnotherFileMovedOverThePathIsNotWritten) {
+    const QString movie = folder_.CopyMovie("movie.avi");
+    const QString other = folder_.CopyMovie("other.avi");
+    const QString kept = folder_.Path("kept.avi");
+    Open(movie);
+    ASSERT_EQ(::link(QFile::encodeName(movie).constData(), QFile::encodeName(kept).constData()), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(movie).constData()),
+              0);
+    const QByteArray opened_before = ReadAll(kept);
+    const QByteArray other_before = ReadAll(movie);
+
+    ChangeTo(1);
+    ASSERT_EQ(prompts_.messages.size(), 1u);
+    EXPECT_TRUE(prompts_.messages[0].contains(QStringLiteral("has been replaced or changed")))
+        << prompts_.messages[0].toStdString();
+    EXPECT_EQ(ReadAll(kept), opened_before);
+    EXPECT_EQ(ReadAll(movie), other_before);
+
+    // Opened afresh, the file at the path is the one that changes.
+    prompts_.messages.clear();
+    Open(movie);
+    ChangeTo(1);
+    EXPECT_TRUE(prompts_.messages.empty());
+    EXPECT_EQ(ReadAll(movie), WithCodes(other_before, "DIV3"));
 }
 
 TEST_F(HedrixCommandsTest, ExitClosesTheWindow) {

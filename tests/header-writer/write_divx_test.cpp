@@ -15,6 +15,7 @@ namespace {
 
 using hedrix_test::AviFolder;
 using hedrix_test::FfprobeFrameCount;
+using hedrix_test::PatchFile;
 using hedrix_test::ReadAll;
 using hedrix_test::WithCodes;
 
@@ -77,6 +78,12 @@ TEST_F(HedrixWriteDiVxTest, RefusalsLeaveTheFileAsItWas) {
          }},
         {"vanished file", WriteStatus::NotFound, "DIV3",
          [](const AviFolder& f) { return f.Path("gone.avi"); }},
+        {"unknown code at 112", WriteStatus::NoKnownCode, "DIV3",
+         [](const AviFolder& f) {
+             const QString path = f.CopyMovie("xvid_at_112.avi");
+             PatchFile(path, 112, "xvid");
+             return path;
+         }},
         {"code in the wrong case", WriteStatus::UnknownCode, "div3",
          [](const AviFolder& f) { return f.CopyMovie("lower.avi"); }},
         {"unknown code", WriteStatus::UnknownCode, "XVID",
