@@ -55,7 +55,7 @@ WriteResult WriteCodes(QFile& file, const QString& code) {
                          WriteAt(file, kCompressionCodeOffset, code.toUpper().toLatin1());
     file.flush();
     // A file cut short by someone else between the check and the write grows back with zeros.
-    const bool same_length = QFileInfo(file.fileName()).size() == length_before;
+    const bool same_length = file.size() == length_before;
     file.close();  // a failed flush shows in error()
     if (!written || file.error() != QFileDevice::NoError) {
         return {WriteStatus::WriteFailed, file.errorString()};
