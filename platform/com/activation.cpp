@@ -3,7 +3,11 @@
 #include "activation.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -21,7 +25,14 @@ HRESULT LoadEntryPoint(const std::string& path, GetClassObjectFunction& entry) {
     static std::map<std::string, void*> loaded;
     std::lock_guard lock(mutex);
     void*& handle = loaded[path];
-    if (!handle) handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        HRESULT usable = CheckLibraryFile(path);
+        if (FAILED(usable)) {
+            loaded.erase(path);
+            return usable;
+        }
+        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     if (!handle) {
         loaded.erase(path);
         return CO_E_DLLNOTFOUND;
@@ -30,16 +41,46 @@ HRESULT LoadEntryPoint(const std::string& path, GetClassObjectFunction& entry) {
     return entry ? S_OK : CO_E_ERRORINDLL;
 }
 
+// The text of a default value under HKEY_CLASSES_ROOT, from a store opened for reading only:
+// S_OK, S_FALSE when it is not there, REGDB_E_READREGDB when the store cannot be read.
+HRESULT ReadClassesRoot(const std::string& key, std::string& text) {
+    std::unique_ptr<registry::Store> store;
+    if (FAILED(registry::Store::OpenDefault(store, nullptr, registry::Access::Read)))
+        return REGDB_E_READREGDB;
+    return store->ReadString(registry::Hive::ClassesRoot, key, "", text);
+}
+
 }  // namespace
+
+HRESULT CheckLibraryFile(const std::string& path, std::string* why) {
+    struct stat st {};
+    HRESULT hr = S_OK;
+    std::string reason;
+    if (stat(path.c_str(), &st) != 0) {
+        hr = CO_E_DLLNOTFOUND;
+        reason = std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        hr = CO_E_DLLNOTFOUND;
+        reason = "it is not a regular file";
+    } else if (st.st_uid != geteuid() && st.st_uid != 0) {
+        hr = E_ACCESSDENIED;
+        reason = "it belongs to another user";
+    } else if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+        hr = E_ACCESSDENIED;
+        reason = "it can be changed by other users";
+    }
+    if (why) *why = reason;
+    return hr;
+}
 
 HRESULT CLSIDFromProgID(std::string_view progid, CLSID* clsid) {
     if (!clsid) return E_POINTER;
     *clsid = GUID_NULL;
     if (progid.empty() || progid.find('\\') != std::string_view::npos) return CO_E_CLASSSTRING;
-    std::unique_ptr<registry::Store> store;
-    if (FAILED(registry::Store::OpenDefault(store))) return REGDB_E_READREGDB;
-    auto text = store->QueryString(registry::Hive::ClassesRoot, std::string(progid) + "\\CLSID");
-    auto guid = text ? ParseGuid(*text) : std::nullopt;
+    std::string text;
+    HRESULT hr = ReadClassesRoot(std::string(progid) + "\\CLSID", text);
+    if (FAILED(hr)) return hr;
+    auto guid = hr == S_OK ? ParseGuid(text) : std::nullopt;
     if (!guid) return CO_E_CLASSSTRING;
     *clsid = *guid;
     return S_OK;
@@ -55,15 +96,14 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID riid, void
     if (!ppv) return E_POINTER;
     *ppv = nullptr;
     if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
-    std::unique_ptr<registry::Store> store;
-    if (FAILED(registry::Store::OpenDefault(store))) return REGDB_E_READREGDB;
-    auto path = store->QueryString(registry::Hive::ClassesRoot,
-                                   "CLSID\\" + GuidToString(clsid) + "\\InprocServer32");
-    if (!path) return REGDB_E_CLASSNOTREG;
+    std::string path;
+    HRESULT hr = ReadClassesRoot("CLSID\\" + GuidToString(clsid) + "\\InprocServer32", path);
+    if (FAILED(hr)) return hr;
+    if (hr != S_OK) return REGDB_E_CLASSNOTREG;
     // Only a full path: a bare name would be searched for along the library path.
-    if (path->empty() || path->front() != '/') return CO_E_DLLNOTFOUND;
+    if (path.empty() || path.front() != '/') return CO_E_DLLNOTFOUND;
     GetClassObjectFunction entry = nullptr;
-    HRESULT hr = LoadEntryPoint(*path, entry);
+    hr = LoadEntryPoint(path, entry);
     if (FAILED(hr)) return hr;
     return entry(clsid, riid, ppv);
 }

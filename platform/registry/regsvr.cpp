@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "com/activation.h"
 #include "com/types.h"
 
 namespace {
@@ -25,6 +26,12 @@ int main(int argc, char** argv) {
     std::string load_path = library.find('/') == std::string::npos ? "./" + library : library;
     const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
 
+    // Only a plain file that no one else can change: a pipe would block the loader for ever.
+    std::string why;
+    if (FAILED(CheckLibraryFile(load_path, &why))) {
+        std::fprintf(stderr, "regsvr: %s could not be loaded: %s\n", library.c_str(), why.c_str());
+        return 1;
+    }
     void* handle = dlopen(load_path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         std::fprintf(stderr, "regsvr: %s could not be loaded: %s\n", library.c_str(), dlerror());

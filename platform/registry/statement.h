@@ -13,7 +13,8 @@ namespace registry {
 class Statement {
 public:
     Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+        prepared_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+        if (prepared_ != SQLITE_OK) stmt_ = nullptr;
     }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -36,8 +37,8 @@ public:
             sqlite3_bind_blob(stmt_, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
         return *this;
     }
-    /// SQLITE_ROW, SQLITE_DONE or an error code.
-    int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+    /// SQLITE_ROW, SQLITE_DONE or an error code (that of the preparation when it failed).
+    int Step() { return stmt_ ? sqlite3_step(stmt_) : prepared_; }
     bool Run() { return Step() == SQLITE_DONE; }
 
     int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
@@ -53,6 +54,7 @@ public:
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
+    int prepared_ = SQLITE_ERROR;
 };
 
 }  // namespace registry

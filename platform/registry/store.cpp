@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -55,24 +56,79 @@ bool MakeParentFolders(const std::string& path) {
     return true;
 }
 
-// Creates the file with mode 0600 when missing, refuses a file of another user and narrows a
-// wider mode on a file of ours.
-bool PrepareFile(const std::string& path, std::string* error) {
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void Say(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+// Why a file or folder cannot hold the store, or nothing when it can: the store names libraries
+// for us to load, so no one else may own it, change it or put files beside it.
+std::string Distrust(const struct stat& st) {
+    if (st.st_uid != geteuid()) return "belongs to another user";
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) return "can be changed by other users";
+    return {};
+}
+
+enum class Found { Yes, Missing, Refused };
+
+Found CheckFolder(const std::string& folder, std::string* error) {
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0) {
+        if (errno == ENOENT) return Found::Missing;
+        Say(error, folder + ": " + std::strerror(errno));
+        return Found::Refused;
+    }
+    std::string why = S_ISDIR(st.st_mode) ? Distrust(st) : "is not a folder";
+    if (why.empty()) return Found::Yes;
+    Say(error, "the folder of the registry store " + folder + " " + why);
+    return Found::Refused;
+}
+
+// Opens the file without following a link or waiting on a pipe, creating it (mode 0600) when
+// `create`; refuses anything but a plain file of ours that only we can change, and takes the
+// read permissions of others away from one of ours.
+Found CheckFile(const std::string& path, bool create, std::string* error) {
+    int flags = (create ? O_RDWR | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(path.c_str(), flags, 0600);
     if (fd < 0) {
-        if (error) *error = path + ": " + std::strerror(errno);
-        return false;
+        if (!create && errno == ENOENT) return Found::Missing;
+        Say(error, path + ": " + std::strerror(errno));
+        return Found::Refused;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
-        // A store of another user's could name libraries for us to load.
-        if (error) *error = path + ": the registry store belongs to another user";
-        close(fd);
+    std::string why = fstat(fd, &st) != 0    ? std::strerror(errno)
+                      : !S_ISREG(st.st_mode) ? "is not a regular file"
+                                             : Distrust(st);
+    if (why.empty() && (st.st_mode & 044)) fchmod(fd, st.st_mode & 0700);
+    close(fd);
+    if (why.empty()) return Found::Yes;
+    Say(error, path + ": the registry store " + why);
+    return Found::Refused;
+}
+
+// The files SQLite keeps beside the store (a journal is rolled back into it) must be ours too.
+bool CheckCompanions(const std::string& path, std::string* error) {
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        std::string companion = path + suffix;
+        struct stat st {};
+        if (lstat(companion.c_str(), &st) != 0) continue;
+        std::string why = S_ISREG(st.st_mode) ? Distrust(st) : "is not a regular file";
+        if (why.empty()) continue;
+        Say(error, companion + " beside the registry store " + why);
         return false;
     }
-    if (st.st_mode & 077) fchmod(fd, 0600);
-    close(fd);
     return true;
+}
+
+// The path with every link resolved, or nothing when it does not name a file.
+std::string RealPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? resolved : std::string();
 }
 
 }  // namespace
@@ -98,10 +154,21 @@ Value Value::Binary(std::vector<uint8_t> bytes) {
     return v;
 }
 
+bool RunsFromBuildTree(const std::string& executable, const std::string& build_tree) {
+    std::string program = RealPath(executable), tree = RealPath(build_tree);
+    struct stat st {};
+    if (program.empty() || tree.empty() || stat(tree.c_str(), &st) != 0) return false;
+    if (st.st_uid != geteuid()) return false;  // someone else's build: their store is theirs
+    if (tree.back() != '/') tree += '/';
+    return program.starts_with(tree);
+}
+
 std::string DefaultStorePath() {
     if (const char* env = std::getenv("QV_REGISTRY"); env && *env) return env;
 #ifdef QV_BUILD_REGISTRY
-    if (*QV_BUILD_REGISTRY) return QV_BUILD_REGISTRY;
+    // The programs of a build find the components of that build; installed, they use the
+    // user's store.
+    if (RunsFromBuildTree("/proc/self/exe", QV_BUILD_TREE)) return QV_BUILD_REGISTRY;
 #endif
     std::string data;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
@@ -117,37 +184,94 @@ std::string DefaultStorePath() {
     return data + "/QvSplitter/registry.db";
 }
 
-HRESULT Store::Open(const std::string& path, std::unique_ptr<Store>& store, std::string* error) {
+HRESULT Store::Open(const std::string& path, std::unique_ptr<Store>& store, std::string* error,
+                    Access access) {
+    bool hot = false;
+    HRESULT hr = OpenFile(path, store, error, access, hot);
+    if (!hot) return hr;
+    // A writer died in the middle of a change; a writer's open rolls its journal back.
+    std::unique_ptr<Store> writer;
+    hr = OpenFile(path, writer, error, Access::ReadWrite, hot);
+    if (FAILED(hr)) return hr;
+    writer.reset();
+    hr = OpenFile(path, store, error, access, hot);
+    return hot ? REGDB_E_READREGDB : hr;
+}
+
+HRESULT Store::OpenFile(const std::string& path, std::unique_ptr<Store>& store, std::string* error,
+                        Access access, bool& hot) {
     store.reset();
-    if (path.empty() || !MakeParentFolders(path)) {
-        if (error) *error = "cannot create the folder of the registry store " + path;
+    hot = false;
+    const bool write = access == Access::ReadWrite;
+    if (path.empty()) {
+        Say(error, "no place for the registry store: neither QV_REGISTRY nor a home folder is set");
         return REGDB_E_READREGDB;
     }
-    if (!PrepareFile(path, error)) return REGDB_E_READREGDB;
+    if (write && !MakeParentFolders(path)) {
+        Say(error, "cannot create the folder of the registry store " + path);
+        return REGDB_E_READREGDB;
+    }
+    Found found = CheckFolder(FolderOf(path), error);
+    if (found == Found::Yes) found = CheckFile(path, write, error);
+    if (found == Found::Refused || !CheckCompanions(path, error)) return REGDB_E_READREGDB;
+    if (found == Found::Missing) return OpenEmpty(store, error);
+
     sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    int flags = (write ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOFOLLOW;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     std::unique_ptr<Store> opened(new Store(db));
     if (rc != SQLITE_OK) {
-        if (error) *error = path + ": " + sqlite3_errmsg(db);
+        Say(error, path + ": " + sqlite3_errmsg(db));
         return REGDB_E_READREGDB;
     }
     sqlite3_busy_timeout(db, kBusyTimeout_ms);
-    HRESULT hr = opened->Write([&] {
-        for (const char* sql : kSchema)
-            if (!opened->Exec(sql)) return REGDB_E_WRITEREGDB;
-        return S_OK;
-    });
-    if (FAILED(hr)) {
-        if (error) *error = path + ": " + sqlite3_errmsg(db);
+    if (write) {
+        HRESULT hr = opened->CreateSchema();
+        if (FAILED(hr)) Say(error, path + ": " + sqlite3_errmsg(db));
+        if (SUCCEEDED(hr)) store = std::move(opened);
         return hr;
+    }
+    Statement tables(db,
+                     "SELECT count(*), count(CASE WHEN name IN ('keys', 'vals') THEN 1 END) "
+                     "FROM sqlite_master WHERE type = 'table'");
+    if (tables.Step() != SQLITE_ROW) {
+        hot = sqlite3_extended_errcode(db) == SQLITE_READONLY_ROLLBACK;
+        Say(error, path + ": " + sqlite3_errmsg(db));
+        return REGDB_E_READREGDB;
+    }
+    if (tables.Int(0) == 0) return OpenEmpty(store, error);  // created, never written
+    if (tables.Int(1) != 2) {
+        Say(error, path + ": not a registry store");
+        return REGDB_E_READREGDB;
     }
     store = std::move(opened);
     return S_OK;
 }
 
-HRESULT Store::OpenDefault(std::unique_ptr<Store>& store, std::string* error) {
-    return Open(DefaultStorePath(), store, error);
+// A store with nothing in it, for lookups in a store that does not exist yet.
+HRESULT Store::OpenEmpty(std::unique_ptr<Store>& store, std::string* error) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<Store> empty(new Store(db));
+    if (rc != SQLITE_OK || FAILED(empty->CreateSchema()) ||
+        !empty->Exec("PRAGMA query_only = ON")) {
+        Say(error, std::string("an empty registry store: ") + sqlite3_errmsg(db));
+        return REGDB_E_READREGDB;
+    }
+    store = std::move(empty);
+    return S_OK;
+}
+
+HRESULT Store::CreateSchema() {
+    return Write([&] {
+        for (const char* sql : kSchema)
+            if (!Exec(sql)) return REGDB_E_WRITEREGDB;
+        return S_OK;
+    });
+}
+
+HRESULT Store::OpenDefault(std::unique_ptr<Store>& store, std::string* error, Access access) {
+    return Open(DefaultStorePath(), store, error, access);
 }
 
 Store::~Store() { sqlite3_close_v2(db_); }
@@ -177,17 +301,18 @@ HRESULT Store::Write(const std::function<HRESULT()>& writes) {
 
 HRESULT Store::Transaction(const std::function<HRESULT()>& writes) { return Write(writes); }
 
-std::optional<int64_t> Store::FindKey(Hive hive, std::string_view path) {
+HRESULT Store::FindKey(Hive hive, std::string_view path, int64_t& id) {
     auto names = SplitPath(path);
-    if (!names) return std::nullopt;
-    int64_t id = static_cast<int64_t>(hive);
+    if (!names) return S_FALSE;
+    id = static_cast<int64_t>(hive);
     for (std::string_view name : *names) {
         Statement st(db_, "SELECT id FROM keys WHERE parent = ?1 AND name = ?2");
-        st.Bind(1, id).Bind(2, name);
-        if (st.Step() != SQLITE_ROW) return std::nullopt;
+        int rc = st.Bind(1, id).Bind(2, name).Step();
+        if (rc == SQLITE_DONE) return S_FALSE;
+        if (rc != SQLITE_ROW) return REGDB_E_READREGDB;
         id = st.Int(0);
     }
-    return id;
+    return S_OK;
 }
 
 HRESULT Store::MakeKey(Hive hive, std::string_view path, int64_t& id) {
@@ -211,15 +336,19 @@ HRESULT Store::CreateKey(Hive hive, std::string_view path) {
     });
 }
 
-bool Store::KeyExists(Hive hive, std::string_view path) { return FindKey(hive, path).has_value(); }
+bool Store::KeyExists(Hive hive, std::string_view path) {
+    int64_t id = 0;
+    return FindKey(hive, path, id) == S_OK;
+}
 
 HRESULT Store::DeleteKey(Hive hive, std::string_view path) {
     if (!SplitPath(path) || path.empty()) return E_INVALIDARG;  // a hive itself stays
     return Write([&]() -> HRESULT {
-        auto id = FindKey(hive, path);
-        if (!id) return S_FALSE;
+        int64_t id = 0;
+        HRESULT found = FindKey(hive, path, id);
+        if (found != S_OK) return found;
         Statement st(db_, "DELETE FROM keys WHERE id = ?1");
-        return st.Bind(1, *id).Run() ? S_OK : REGDB_E_WRITEREGDB;
+        return st.Bind(1, id).Run() ? S_OK : REGDB_E_WRITEREGDB;
     });
 }
 
@@ -242,55 +371,81 @@ HRESULT Store::SetValue(Hive hive, std::string_view path, std::string_view name,
     });
 }
 
-std::optional<Value> Store::QueryValue(Hive hive, std::string_view path, std::string_view name) {
-    auto id = FindKey(hive, path);
-    if (!id) return std::nullopt;
+HRESULT Store::ReadValue(Hive hive, std::string_view path, std::string_view name,
+                         std::optional<Value>& value) {
+    value.reset();
+    int64_t id = 0;
+    HRESULT found = FindKey(hive, path, id);
+    if (found != S_OK) return found;
     Statement st(db_, "SELECT type, data FROM vals WHERE key = ?1 AND name = ?2");
-    if (st.Bind(1, *id).Bind(2, name).Step() != SQLITE_ROW) return std::nullopt;
+    int rc = st.Bind(1, id).Bind(2, name).Step();
+    if (rc == SQLITE_DONE) return S_FALSE;
+    if (rc != SQLITE_ROW) return REGDB_E_READREGDB;
     switch (static_cast<ValueType>(st.Int(0))) {
         case ValueType::String:
-            return Value::String(st.Text(1));
+            value = Value::String(st.Text(1));
+            return S_OK;
         case ValueType::Number:
-            return Value::Number(static_cast<uint32_t>(st.Int(1)));
+            value = Value::Number(static_cast<uint32_t>(st.Int(1)));
+            return S_OK;
         case ValueType::Binary:
-            return Value::Binary(st.Blob(1));
+            value = Value::Binary(st.Blob(1));
+            return S_OK;
     }
-    return std::nullopt;
+    return S_FALSE;
+}
+
+HRESULT Store::ReadString(Hive hive, std::string_view path, std::string_view name,
+                          std::string& text) {
+    text.clear();
+    std::optional<Value> value;
+    HRESULT hr = ReadValue(hive, path, name, value);
+    if (hr != S_OK) return hr;
+    if (value->type != ValueType::String) return S_FALSE;
+    text = std::move(value->text);
+    return S_OK;
+}
+
+std::optional<Value> Store::QueryValue(Hive hive, std::string_view path, std::string_view name) {
+    std::optional<Value> value;
+    ReadValue(hive, path, name, value);
+    return value;
 }
 
 std::optional<std::string> Store::QueryString(Hive hive, std::string_view path,
                                               std::string_view name) {
-    auto value = QueryValue(hive, path, name);
-    if (!value || value->type != ValueType::String) return std::nullopt;
-    return value->text;
+    std::string text;
+    if (ReadString(hive, path, name, text) != S_OK) return std::nullopt;
+    return text;
 }
 
 HRESULT Store::DeleteValue(Hive hive, std::string_view path, std::string_view name) {
     return Write([&]() -> HRESULT {
-        auto id = FindKey(hive, path);
-        if (!id) return S_FALSE;
+        int64_t id = 0;
+        HRESULT found = FindKey(hive, path, id);
+        if (found != S_OK) return found;
         Statement st(db_, "DELETE FROM vals WHERE key = ?1 AND name = ?2");
-        if (!st.Bind(1, *id).Bind(2, name).Run()) return REGDB_E_WRITEREGDB;
+        if (!st.Bind(1, id).Bind(2, name).Run()) return REGDB_E_WRITEREGDB;
         return sqlite3_changes(db_) ? S_OK : S_FALSE;
     });
 }
 
 std::vector<std::string> Store::SubKeys(Hive hive, std::string_view path) {
     std::vector<std::string> names;
-    auto id = FindKey(hive, path);
-    if (!id) return names;
+    int64_t id = 0;
+    if (FindKey(hive, path, id) != S_OK) return names;
     Statement st(db_, "SELECT name FROM keys WHERE parent = ?1 ORDER BY name");
-    st.Bind(1, *id);
+    st.Bind(1, id);
     while (st.Step() == SQLITE_ROW) names.push_back(st.Text(0));
     return names;
 }
 
 std::vector<std::string> Store::ValueNames(Hive hive, std::string_view path) {
     std::vector<std::string> names;
-    auto id = FindKey(hive, path);
-    if (!id) return names;
+    int64_t id = 0;
+    if (FindKey(hive, path, id) != S_OK) return names;
     Statement st(db_, "SELECT name FROM vals WHERE key = ?1 ORDER BY name");
-    st.Bind(1, *id);
+    st.Bind(1, id);
     while (st.Step() == SQLITE_ROW) names.push_back(st.Text(0));
     return names;
 }

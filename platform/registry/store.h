@@ -33,21 +33,32 @@ struct Value {
     bool operator==(const Value&) const = default;
 };
 
-/// The store's path: $QV_REGISTRY when set; else, in a build tree, the build's own store;
-/// else registry.db in QvSplitter under the user's data folder ($XDG_DATA_HOME or
-/// ~/.local/share).
+/// How a store is opened: for lookups only, or for lookups and writes.
+enum class Access { Read, ReadWrite };
+
+/// The store's path: $QV_REGISTRY when set; else, for a program run from the build tree, the
+/// build's own store; else registry.db in QvSplitter under the user's data folder
+/// ($XDG_DATA_HOME or ~/.local/share).
 std::string DefaultStorePath();
+
+/// Whether the program file `executable` lies inside `build_tree` and that tree belongs to the
+/// user: only then does the build's store serve the program.
+bool RunsFromBuildTree(const std::string& executable, const std::string& build_tree);
 
 /// One open store. Key paths are names joined by a backslash ("CLSID\{...}\InprocServer32");
 /// names compare without regard to letter case; the value name "" is the key's default value.
 class Store {
 public:
-    /// Opens the store at `path`, creating it (readable by its owner only) and its folder
-    /// when missing. On failure `error` says why.
+    /// Opens the store at `path`. For writing, the store (readable by its owner only) and its
+    /// folder are created when missing; for reading, a missing store is an empty one. A store
+    /// whose folder or file belongs to someone else or can be changed by others is refused:
+    /// whoever can put a file beside it can have SQLite roll their journal into it. On failure
+    /// `error` says why.
     static HRESULT Open(const std::string& path, std::unique_ptr<Store>& store,
-                        std::string* error = nullptr);
+                        std::string* error = nullptr, Access access = Access::ReadWrite);
     /// Opens the store at DefaultStorePath().
-    static HRESULT OpenDefault(std::unique_ptr<Store>& store, std::string* error = nullptr);
+    static HRESULT OpenDefault(std::unique_ptr<Store>& store, std::string* error = nullptr,
+                               Access access = Access::ReadWrite);
 
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -60,7 +71,13 @@ public:
     HRESULT DeleteKey(Hive hive, std::string_view path);
     /// Sets a value, creating the key when missing.
     HRESULT SetValue(Hive hive, std::string_view path, std::string_view name, const Value& value);
-    /// The value, or nothing when the key or the value is missing.
+    /// S_OK with the value; S_FALSE when the key or the value is missing; REGDB_E_READREGDB
+    /// when the store cannot be read (a damaged file, say).
+    HRESULT ReadValue(Hive hive, std::string_view path, std::string_view name,
+                      std::optional<Value>& value);
+    /// As ReadValue, for a string value; S_FALSE also for a value of another kind.
+    HRESULT ReadString(Hive hive, std::string_view path, std::string_view name, std::string& text);
+    /// The value, or nothing when the key or the value is missing or cannot be read.
     std::optional<Value> QueryValue(Hive hive, std::string_view path, std::string_view name);
     /// The text of a string value, or nothing.
     std::optional<std::string> QueryString(Hive hive, std::string_view path,
@@ -75,8 +92,14 @@ public:
 
 private:
     explicit Store(sqlite3* db) : db_(db) {}
+    /// Open for one attempt; `hot` tells that a reader met the journal of a crashed writer.
+    static HRESULT OpenFile(const std::string& path, std::unique_ptr<Store>& store,
+                            std::string* error, Access access, bool& hot);
+    static HRESULT OpenEmpty(std::unique_ptr<Store>& store, std::string* error);
+    HRESULT CreateSchema();
     HRESULT Write(const std::function<HRESULT()>& writes);
-    std::optional<int64_t> FindKey(Hive hive, std::string_view path);
+    /// S_OK with the key's id, S_FALSE when a key of the path is missing, REGDB_E_READREGDB.
+    HRESULT FindKey(Hive hive, std::string_view path, int64_t& id);
     HRESULT MakeKey(Hive hive, std::string_view path, int64_t& id);
     bool Exec(const char* sql);
 

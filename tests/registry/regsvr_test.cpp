@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "registry/store.h"
@@ -14,8 +16,11 @@ struct Outcome {
     std::string output;
 };
 
-Outcome RunRegsvr(const std::string& arguments) {
-    std::string command = std::string("'") + REGSVR_PATH + "' " + arguments + " 2>&1";
+// Runs regsvr (or a copy of it) under a time limit, so that a hang fails the test.
+Outcome RunRegsvr(const std::string& arguments, const std::string& program = REGSVR_PATH,
+                  const std::string& environment = "") {
+    std::string command =
+        environment + " timeout -s KILL 60 '" + program + "' " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     Outcome outcome{-1, {}};
     if (!pipe) return outcome;
@@ -47,6 +52,39 @@ TEST(RegsvrTest, ExplainsWhatCannotBeRegistered) {
         EXPECT_NE(outcome.output.find(c.message), std::string::npos)
             << c.arguments << ": " << outcome.output;
     }
+}
+
+TEST(RegsvrTest, LoadsOnlyPlainLibrariesOfTrustedOwners) {
+    TempStoreFolder folder;
+    const std::string fifo = folder.Folder() + "/libPipe.so";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string open = folder.Folder() + "/libOpen.so";
+    std::filesystem::copy_file(TRELLON_LIBRARY, open);
+    chmod(open.c_str(), 0777);
+    for (const auto& [library, message] :
+         {std::pair{fifo, "is not a regular file"}, {open, "can be changed by other users"}}) {
+        Outcome outcome = RunRegsvr("'" + library + "'");
+        EXPECT_EQ(outcome.exit_code, 1) << library << ": " << outcome.output;
+        EXPECT_NE(outcome.output.find(message), std::string::npos) << outcome.output;
+    }
+    std::unique_ptr<registry::Store> store;
+    ASSERT_EQ(registry::Store::Open(folder.StorePath(), store), S_OK);
+    EXPECT_FALSE(store->KeyExists(registry::Hive::ClassesRoot, "Trellon.TrellonObj"));
+}
+
+TEST(RegsvrTest, AnInstalledCopyUsesThePerUserStore) {
+    TempStoreFolder folder;
+    const std::string program = folder.Folder() + "/bin/regsvr";
+    std::filesystem::create_directories(folder.Folder() + "/bin");
+    std::filesystem::copy_file(REGSVR_PATH, program);
+    const std::string data = folder.Folder() + "/data";
+    Outcome outcome = RunRegsvr(std::string("'") + TRELLON_LIBRARY + "'", program,
+                                "env -u QV_REGISTRY XDG_DATA_HOME='" + data + "'");
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+    std::unique_ptr<registry::Store> store;
+    ASSERT_EQ(registry::Store::Open(data + "/QvSplitter/registry.db", store), S_OK);
+    EXPECT_TRUE(store->KeyExists(registry::Hive::ClassesRoot, "Trellon.TrellonObj"))
+        << "registered into the user's own store, not into the build's";
 }
 
 TEST(RegsvrTest, RegistersAndUnregistersALibrary) {

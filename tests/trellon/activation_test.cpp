@@ -6,9 +6,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
+#include "../registry/child_process.h"
+#include "../registry/damage.h"
 #include "../registry/temp_store.h"
 #include "codec-component/trellon.h"
 #include "com/com_ptr.h"
@@ -333,6 +337,151 @@ TEST_F(ActivationTest, ReportsClassesWhoseLibraryCannotServe) {
     EXPECT_EQ(CoCreateInstance(LIBID_TRELLONLib, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                                object.PutVoid()),
               REGDB_E_CLASSNOTREG);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kVictimClass = "{0C000000-0000-0000-0000-000000000001}";
+const std::string kVictimKey = "CLSID\\" + kVictimClass + "\\InprocServer32";
+
+HRESULT Activate(const std::string& clsid) {
+    ComPtr<IUnknown> object;
+    return CoCreateInstance(*ParseGuid(clsid), nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                            object.PutVoid());
+}
+
+TEST_F(ActivationTest, RefusesAStoreWhoseFolderOthersCanWriteTo) {
+    // Our class names a library that is not there; an attacker's copy of the store names one of
+    // theirs in the same place, and their crashed write leaves a journal of their pages.
+    std::string theirs = NO_ENTRY_LIBRARY;
+    std::string ours = theirs;
+    ours.back() = 'x';  // the same length, so the two stores keep the same pages
+    store_->SetValue(Hive::ClassesRoot, kVictimKey, "", registry::Value::String(ours));
+    store_.reset();
+    const std::string victim = folder_.StorePath();
+    const std::string attacker = folder_.Folder() + "/attacker/registry.db";
+    std::filesystem::create_directories(folder_.Folder() + "/attacker");
+    std::filesystem::copy_file(victim, attacker);
+    ASSERT_TRUE(
+        ExecSql(attacker, "UPDATE vals SET data = '" + theirs + "' WHERE data = '" + ours + "'"));
+    ASSERT_TRUE(
+        CrashMidWrite(attacker, "UPDATE vals SET data = 'x' WHERE data = '" + theirs + "'", false));
+    const std::string planted = victim + "-journal";
+    std::filesystem::copy_file(attacker + "-journal", planted);
+    const std::string store_folder = folder_.Folder() + "/store";
+    const std::string before = FileBytes(victim);
+
+    for (mode_t mode : {0777, 01777, 0770}) {
+        chmod(store_folder.c_str(), mode);
+        EXPECT_EQ(Activate(kVictimClass), REGDB_E_READREGDB) << std::oct << mode;
+        CLSID clsid{};
+        EXPECT_EQ(CLSIDFromProgID("Trellon.TrellonObj", &clsid), REGDB_E_READREGDB);
+        EXPECT_TRUE(FileBytes(victim) == before) << "nothing was rolled back into the store";
+    }
+    chmod(store_folder.c_str(), 0700);
+    if (geteuid() == 0) {
+        // Left behind by someone else while the folder was open to them.
+        ASSERT_EQ(chown(planted.c_str(), kNobody, kNobody), 0);
+        EXPECT_EQ(Activate(kVictimClass), REGDB_E_READREGDB);
+        EXPECT_TRUE(FileBytes(victim) == before);
+        ASSERT_EQ(chown(planted.c_str(), 0, 0), 0);
+    }
+    // The journal is a real one: once it is our own, beside a store only we can change, it is
+    // rolled back, and their library is what the class names.
+    EXPECT_EQ(Activate(kVictimClass), CO_E_ERRORINDLL);
+}
+
+TEST_F(ActivationTest, LookupsAfterACrashedWriteSeeTheLastCommit) {
+    store_.reset();
+    ASSERT_TRUE(CrashMidWrite(folder_.StorePath(),
+                              "UPDATE vals SET data = '{00000000-0000-0000-0000-000000000000}' "
+                              "WHERE data = '{49BBAEE7-6F85-4E37-81F6-891BC4CDDBA6}'",
+                              true));
+    CLSID clsid{};
+    EXPECT_EQ(CLSIDFromProgID("Trellon.StringList", &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_StringList);
+}
+
+TEST_F(ActivationTest, LookupsGoOnWhileAnotherWriterHoldsTheStore) {
+    HRESULT during = E_FAIL;
+    CLSID clsid{};
+    store_->Transaction([&] {
+        store_->SetValue(Hive::ClassesRoot, "Trellon.StringList\\CLSID", "",
+                         registry::Value::String(kVictimClass));
+        during = CLSIDFromProgID("Trellon.StringList", &clsid);
+        return E_ABORT;  // rolled back
+    });
+    EXPECT_EQ(during, S_OK);
+    EXPECT_EQ(clsid, CLSID_StringList) << "a lookup reads what was committed";
+}
+
+TEST_F(ActivationTest, AReadOnlyStoreServesLookups) {
+    store_->SetValue(Hive::ClassesRoot, kVictimKey, "",
+                     registry::Value::String("/nonexistent/libGone.so"));
+    store_.reset();
+    const std::string store_folder = folder_.Folder() + "/store";
+    int failed = RunInChild([&] {
+        if (!GiveUpRoot(folder_.Folder())) return 100;
+        chmod(folder_.StorePath().c_str(), 0400);
+        chmod(store_folder.c_str(), 0500);
+        CLSID clsid{};
+        HRESULT by_progid = CLSIDFromProgID("Trellon.TrellonObj", &clsid);
+        HRESULT activated = Activate(kVictimClass);
+        std::fprintf(stderr, "lookups: 0x%08X 0x%08X\n", static_cast<unsigned>(by_progid),
+                     static_cast<unsigned>(activated));
+        return by_progid == S_OK && clsid == CLSID_Trellon && activated == CO_E_DLLNOTFOUND ? 0 : 1;
+    });
+    chmod(store_folder.c_str(), 0700);
+    EXPECT_EQ(failed, 0);
+}
+
+TEST_F(ActivationTest, ReportsADamagedStoreAsAReadError) {
+    store_.reset();
+    ASSERT_TRUE(CorruptTable(folder_.StorePath(), "vals"));
+    EXPECT_EQ(Activate("{22C86AA4-92CE-4620-8EA9-01C394F05CBC}"), REGDB_E_READREGDB);
+    CLSID clsid{};
+    EXPECT_EQ(CLSIDFromProgID("Trellon.TrellonObj", &clsid), REGDB_E_READREGDB);
+
+    std::ofstream(folder_.StorePath(), std::ios::trunc) << std::string(8192, 'x');
+    EXPECT_EQ(Activate("{22C86AA4-92CE-4620-8EA9-01C394F05CBC}"), REGDB_E_READREGDB)
+        << "not a database at all";
+}
+
+TEST_F(ActivationTest, LoadsOnlyPlainLibrariesOfTrustedOwners) {
+    const std::string fifo = folder_.Folder() + "/libPipe.so";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto copy = [&](const std::string& name, mode_t mode) {
+        std::string path = folder_.Folder() + "/" + name;
+        std::filesystem::copy_file(NO_ENTRY_LIBRARY, path);
+        chmod(path.c_str(), mode);
+        return path;
+    };
+    struct Case {
+        std::string library;
+        HRESULT hr;
+    } cases[] = {
+        {fifo, CO_E_DLLNOTFOUND},
+        {folder_.Folder(), CO_E_DLLNOTFOUND},
+        {copy("libOpen.so", 0757), E_ACCESSDENIED},
+        {copy("libGroup.so", 0775), E_ACCESSDENIED},
+        {copy("libMine.so", 0755), CO_E_ERRORINDLL},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    if (geteuid() == 0) {
+        std::string foreign = copy("libForeign.so", 0755);
+        ASSERT_EQ(chown(foreign.c_str(), kNobody, kNobody), 0);
+        all.push_back({foreign, E_ACCESSDENIED});
+    }
+    for (size_t i = 0; i < all.size(); ++i) {
+        std::string clsid = "{0D000000-0000-0000-0000-00000000000" + std::to_string(i) + "}";
+        store_->SetValue(Hive::ClassesRoot, "CLSID\\" + clsid + "\\InprocServer32", "",
+                         registry::Value::String(all[i].library));
+        // In a child: a library that blocks its reader must fail the case, not stop the tests.
+        int outcome = RunInChild([&] { return Activate(clsid) == all[i].hr ? 0 : 1; }, 20);
+        EXPECT_EQ(outcome, 0) << all[i].library << (outcome < 0 ? ": hung" : "");
+    }
 }
 
 }  // namespace
