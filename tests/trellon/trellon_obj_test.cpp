@@ -282,6 +282,13 @@ TEST_F(TrellonObjTest, OffersNoPagesAndItsClassInformation) {
     Bstr event_name;
     events->GetDocumentation(1, event_name.Put(), nullptr);
     EXPECT_EQ(event_name.Utf8(), "CompressionCodecListed");
+
+    // The type information is our own interface, not laid out as the platform's ITypeInfo.
+    const IID platform_type_info = MakeGuid("00020401-0000-0000-C000-000000000046");
+    ComPtr<IUnknown> p;
+    EXPECT_EQ(coclass->QueryInterface(platform_type_info, p.PutVoid()), E_NOINTERFACE);
+    EXPECT_EQ(events->QueryInterface(platform_type_info, p.PutVoid()), E_NOINTERFACE);
+    EXPECT_EQ(coclass->QueryInterface(ITypeInfo::iid, p.PutVoid()), S_OK);
 }
 
 // Listing, dialogs and insertion are not built yet: they say so.
@@ -318,9 +325,42 @@ TEST_F(TrellonObjTest, DispatchTakesEachMethodsDeclaredArguments) {
     category.lVal = CodecCategoryAudio;
     DISPPARAMS one{&category, nullptr, 1, 0};
     tagTrellonError slot_result = tlErrorNoError;
+    HRESULT slot_hr = obj_->ListAVICompressionCodecs(CodecCategoryAudio, &slot_result);
     EXPECT_EQ(obj_->Invoke(DISPID_ListAVICompressionCodecs, IID_NULL, 0, DISPATCH_METHOD, &one,
                            result.Get(), nullptr, nullptr),
-              obj_->ListAVICompressionCodecs(CodecCategoryAudio, &slot_result));
+              slot_hr);
+    if (FAILED(slot_hr)) {
+        EXPECT_EQ(result->vt, VT_EMPTY) << "a failed call gives no result";
+    }
+}
+
+// Automation clients may name the arguments: the graph, video and audio identifiers by name,
+// in any order, reach the same slot as by position.
+TEST_F(TrellonObjTest, DispatchTakesNamedArguments) {
+    auto dispatch = As<IDispatch>();
+    OLECHAR method[] = u"InsertCompressorIntoRenderedGraph", audio[] = u"AudioCodecGuid",
+            graph[] = u"pGraph", video[] = u"videocodecguid";
+    LPOLESTR names[] = {method, audio, graph, video};
+    DISPID ids[4] = {};
+    ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 4, 0, ids), S_OK);
+    VARIANT args[3];
+    for (VARIANT& v : args) VariantInit(&v);
+    args[0].vt = VT_BSTR;     // audio identifier
+    args[1].vt = VT_UNKNOWN;  // graph
+    args[2].vt = VT_BSTR;     // video identifier
+    DISPPARAMS named{args, ids + 1, 3, 3};
+    Variant result;
+    EXPECT_EQ(dispatch->Invoke(ids[0], IID_NULL, 0, DISPATCH_METHOD, &named, result.Get(), nullptr,
+                               nullptr),
+              E_NOTIMPL)
+        << "three named arguments reach the slot";
+    // The graph given by name as a string is refused at its own place in rgvarg.
+    args[1].vt = VT_BSTR;
+    UINT arg_err = 99;
+    EXPECT_EQ(dispatch->Invoke(ids[0], IID_NULL, 0, DISPATCH_METHOD, &named, result.Get(), nullptr,
+                               &arg_err),
+              DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(arg_err, 1u);
 }
 
 }  // namespace
