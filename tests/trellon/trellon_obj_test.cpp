@@ -195,26 +195,33 @@ TEST_F(TrellonObjTest, SavesTwelveBytesOfVersionAndExtent) {
     EXPECT_EQ(clsid, CLSID_Trellon);
 }
 
-TEST_F(TrellonObjTest, LoadRefusesHigherVersionsAndShortStreams) {
+TEST_F(TrellonObjTest, LoadRefusesHigherVersionsShortStreamsAndOtherExtents) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
         HRESULT hr;
-        LONG cx, cy;
     } cases[] = {
-        {"the dialog's block", kDefaultStream, S_OK, 847, 847},
-        {"an older version", {0x00, 0x02, 0, 0, 10, 0, 0, 0, 20, 0, 0, 0}, S_OK, 10, 20},
-        {"a higher version", {0x01, 0x03, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, E_FAIL, 10, 20},
-        {"no extent", {0x00, 0x03, 0, 0}, E_FAIL, 10, 20},
-        {"half a version", {0x00, 0x03}, E_FAIL, 10, 20},
-        {"one value", {0x00, 0x03, 0, 0, 5, 0, 0, 0}, E_FAIL, 10, 20},
-        {"empty", {}, E_FAIL, 10, 20},
+        {"the dialog's block", kDefaultStream, S_OK},
+        {"an older version", {0x00, 0x02, 0, 0, 0x4F, 0x03, 0, 0, 0x4F, 0x03, 0, 0}, S_OK},
+        {"a higher version", {0x01, 0x03, 0, 0, 0x4F, 0x03, 0, 0, 0x4F, 0x03, 0, 0}, E_FAIL},
+        {"no extent", {0x00, 0x03, 0, 0}, E_FAIL},
+        {"half a version", {0x00, 0x03}, E_FAIL},
+        {"one value", {0x00, 0x03, 0, 0, 0x4F, 0x03, 0, 0}, E_FAIL},
+        {"empty", {}, E_FAIL},
+        // The control has one size, whatever the stream says.
+        {"an older version's other extent", {0x00, 0x02, 0, 0, 10, 0, 0, 0, 20, 0, 0, 0}, E_FAIL},
+        {"one unit wider", {0x00, 0x03, 0, 0, 0x50, 0x03, 0, 0, 0x4F, 0x03, 0, 0}, E_FAIL},
+        {"one unit lower", {0x00, 0x03, 0, 0, 0x4F, 0x03, 0, 0, 0x4E, 0x03, 0, 0}, E_FAIL},
+        {"no size", {0x00, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, E_FAIL},
+        {"the largest size",
+         {0x00, 0x03, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         E_FAIL},
     };
-    // Cases after the second run against the older version's extent.
     for (const Case& c : cases) {
         EXPECT_EQ(LoadBytes(c.bytes), c.hr) << c.what;
-        EXPECT_EQ(Extent().cx, c.cx) << c.what;
-        EXPECT_EQ(Extent().cy, c.cy) << c.what;
+        EXPECT_EQ(Extent().cx, 847) << c.what;
+        EXPECT_EQ(Extent().cy, 847) << c.what;
+        EXPECT_EQ(Saved(), kDefaultStream) << c.what;
     }
 }
 
