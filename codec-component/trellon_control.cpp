@@ -120,8 +120,11 @@ HRESULT TrellonObj::Load(IStream* stream) {
     if (!ReadExactly(stream, bytes.data(), 4)) return E_FAIL;
     if (GetLittleEndian(bytes.data()) > kStreamVersion) return E_FAIL;
     if (!ReadExactly(stream, bytes.data() + 4, 8)) return E_FAIL;
-    extent_.cx = static_cast<LONG>(GetLittleEndian(bytes.data() + 4));
-    extent_.cy = static_cast<LONG>(GetLittleEndian(bytes.data() + 8));
+    // The control has one size: a stream with another is refused as SetExtent refuses it.
+    SIZEL extent{static_cast<LONG>(GetLittleEndian(bytes.data() + 4)),
+                 static_cast<LONG>(GetLittleEndian(bytes.data() + 8))};
+    if (extent.cx != kNaturalExtent_himetric || extent.cy != kNaturalExtent_himetric) return E_FAIL;
+    extent_ = extent;
     dirty_ = false;
     return S_OK;
 }

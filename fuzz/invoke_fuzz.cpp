@@ -1,5 +1,5 @@
 // Fuzz target: IDispatch::Invoke on Trellon and StringList with arbitrary argument variants,
-// exercising argument conversion, counting and the calls behind it.
+// some of them named, exercising argument conversion, counting, naming and the calls behind it.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -129,19 +129,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int call = 0; call < 4; ++call) {
         DISPID dispid = static_cast<DISPID>(in.Byte() % 10) - 1;
         WORD flags = static_cast<WORD>(in.Byte() % 16);
-        uint32_t count = in.Byte() % 5;
+        uint8_t counts = in.Byte();
+        uint32_t count = counts % 5;
+        // The high half of the count names that many arguments (the first ones in rgvarg).
+        uint32_t named_count = (counts >> 4) % (count + 1);
         Referenced ref;
         std::vector<VARIANT> args;
         for (uint32_t i = 0; i < count; ++i) args.push_back(Argument(in, ref, target.Get()));
-        DISPPARAMS params{args.data(), nullptr, count, 0};
+        // DISPID_PROPERTYPUT, unknown, the parameters' positions and beyond.
+        std::vector<DISPID> named(named_count);
+        for (DISPID& id : named) id = static_cast<DISPID>(in.Byte() % 8) - 3;
+        DISPPARAMS params{args.data(), named.data(), count, named_count};
+        // The result is out only: it starts as stale bytes (freeing them would crash) that a
+        // failed call leaves alone.
         VARIANT result;
-        VariantInit(&result);
+        std::memset(&result, 0xA5, sizeof result);
+        result.vt = VT_BSTR;
+        const VARIANT stale = result;
         UINT arg_err = UINT32_MAX;
         hr = target->Invoke(dispid, IID_NULL, 0, flags, &params, &result, nullptr, &arg_err);
-        // A refused argument is named by its place in rgvarg.
+        // A refused argument is named by its place in rgvarg; a refused name is a named one.
         if ((hr == DISP_E_TYPEMISMATCH || hr == DISP_E_OVERFLOW) && arg_err >= count)
             __builtin_trap();
-        VariantClear(&result);
+        if (hr == DISP_E_PARAMNOTFOUND && arg_err >= named_count) __builtin_trap();
+        if (FAILED(hr) && std::memcmp(&result, &stale, sizeof result) != 0) __builtin_trap();
+        if (SUCCEEDED(hr)) VariantClear(&result);
         for (VARIANT& v : args)
             if (!(v.vt & VT_BYREF)) VariantClear(&v);
     }

@@ -39,11 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ComPtr<IStream> stream;
     com::CreateMemoryStream(data, size, stream.Put());
     HRESULT hr = persist->Load(stream.Get());
-    if (SUCCEEDED(hr)) {
-        CheckRoundTrip(persist.Get(), data, size);
-    } else if (Extent(ole.Get()).cx != trellon::kNaturalExtent_himetric) {
-        __builtin_trap();  // a refused stream changes nothing
-    }
+    if (SUCCEEDED(hr)) CheckRoundTrip(persist.Get(), data, size);
+    // The control has one size: a stream with another is refused and changes nothing.
+    SIZEL extent = Extent(ole.Get());
+    if (extent.cx != trellon::kNaturalExtent_himetric ||
+        extent.cy != trellon::kNaturalExtent_himetric)
+        __builtin_trap();
 
     ComPtr<IStorage> storage;
     com::CreateMemoryStorage(storage.Put());

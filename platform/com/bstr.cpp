@@ -42,14 +42,17 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
 }  // namespace
 
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length) {
-    auto* block = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) + (length + 1) * 2));
+    // The byte length must fit the 32-bit prefix.
+    if (length > kMaxBstrLength) return nullptr;
+    size_t bytes = size_t{length} * sizeof(OLECHAR);
+    auto* block = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) + bytes + sizeof(OLECHAR)));
     if (!block) return nullptr;
-    block[0] = length * 2;
+    block[0] = static_cast<uint32_t>(bytes);
     auto* chars = reinterpret_cast<OLECHAR*>(block + 1);
     if (text)
-        std::memcpy(chars, text, length * 2);
+        std::memcpy(chars, text, bytes);
     else
-        std::memset(chars, 0, length * 2);
+        std::memset(chars, 0, bytes);
     chars[length] = 0;
     return chars;
 }

@@ -1,6 +1,12 @@
 // Automation strings: length-prefixed UTF-16 that keeps null apart from empty.
 // Layout: a uint32_t byte length, then the characters, then a 0; a BSTR points at the first
 // character. The callee allocates, the receiver frees.
+//
+// Allocator: every string is one block from the process's C allocator (`malloc`), starting 4
+// bytes before the first character, in every module alike (this library is linked into each,
+// and all of them share the C library's heap). So any module frees any module's string with
+// SysFreeString, and a client with none of these headers frees a non-null string `s` with
+// `free((char*)s - 4)`. A null string is nothing to free.
 #pragma once
 
 #include <string>
@@ -9,7 +15,12 @@
 
 #include "types.h"
 
+/// The most characters a BSTR holds: their byte count fits the 32-bit prefix.
+inline constexpr UINT kMaxBstrLength = 0x7FFFFFFE;
+
 BSTR SysAllocString(const OLECHAR* text);
+/// A new string of `length` characters copied from `text` (zeros when null); null when the
+/// length exceeds kMaxBstrLength or memory runs out.
 BSTR SysAllocStringLen(const OLECHAR* text, UINT length);
 void SysFreeString(BSTR text);
 UINT SysStringLen(BSTR text);

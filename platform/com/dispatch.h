@@ -5,6 +5,8 @@
 
 inline constexpr DISPID DISPID_UNKNOWN = -1;
 inline constexpr DISPID MEMBERID_NIL = -1;
+/// The named argument that carries the value of a property put.
+inline constexpr DISPID DISPID_PROPERTYPUT = -3;
 inline constexpr LCID LOCALE_USER_DEFAULT = 0x400;
 
 inline constexpr WORD DISPATCH_METHOD = 1;

@@ -1,6 +1,7 @@
 // GetIDsOfNames, Invoke and type information served from static interface descriptions.
 #include "type_info.h"
 
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -34,18 +35,39 @@ size_t InCount(const MemberDesc& m) {
     return n;
 }
 
-// Converts rgvarg (last parameter first) into `args` (declaration order).
-HRESULT ConvertArguments(const MemberDesc& m, const DISPPARAMS& params, std::vector<VARIANT>& args,
-                         UINT* arg_err) {
-    for (size_t i = 0; i < params.cArgs; ++i) {
-        size_t from = params.cArgs - 1 - i;
-        HRESULT hr = VariantChangeType(&args[i], &params.rgvarg[from], 0, m.param_types[i]);
-        if (FAILED(hr)) {
-            if (arg_err) *arg_err = static_cast<UINT>(from);
-            return hr == DISP_E_OVERFLOW ? hr : DISP_E_TYPEMISMATCH;
+// Where each in-parameter's value lies in rgvarg: the named arguments come first, in the order
+// of rgdispidNamedArgs, then the positional ones, last parameter first. Needs as many
+// arguments as in-parameters and no more names than arguments.
+HRESULT PlaceArguments(const DISPPARAMS& params, std::vector<size_t>& from, UINT* arg_err) {
+    constexpr size_t kUnplaced = SIZE_MAX;
+    from.assign(params.cArgs, kUnplaced);
+    size_t positional = params.cArgs - params.cNamedArgs;
+    for (size_t i = 0; i < positional; ++i) from[i] = params.cArgs - 1 - i;
+    for (size_t k = 0; k < params.cNamedArgs; ++k) {
+        // A name is an in-parameter's position, given once and not also by position.
+        DISPID id = params.rgdispidNamedArgs[k];
+        if (id < 0 || static_cast<size_t>(id) >= from.size() || from[id] != kUnplaced) {
+            if (arg_err) *arg_err = static_cast<UINT>(k);
+            return DISP_E_PARAMNOTFOUND;
         }
+        from[id] = k;
     }
     return S_OK;
+}
+
+// Converts each in-parameter's value from rgvarg into `args` (declaration order).
+HRESULT ConvertArguments(const MemberDesc& m, const DISPPARAMS& params, std::vector<VARIANT>& args,
+                         UINT* arg_err) {
+    std::vector<size_t> from;
+    HRESULT hr = PlaceArguments(params, from, arg_err);
+    for (size_t i = 0; SUCCEEDED(hr) && i < from.size(); ++i) {
+        hr = VariantChangeType(&args[i], &params.rgvarg[from[i]], 0, m.param_types[i]);
+        if (FAILED(hr)) {
+            if (arg_err) *arg_err = static_cast<UINT>(from[i]);
+            if (hr != DISP_E_OVERFLOW && hr != E_OUTOFMEMORY) hr = DISP_E_TYPEMISMATCH;
+        }
+    }
+    return hr;
 }
 
 class TypeInfo final : public RefCounted<ITypeInfo> {
@@ -148,15 +170,13 @@ HRESULT DispInvoke(const InterfaceDesc& desc, void* iface, DISPID member, WORD f
     const MemberDesc* m = FindMember(desc, member);
     if (!m || !m->call || !(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
     if (!params || (params->cArgs && !params->rgvarg)) return E_INVALIDARG;
-    if (params->cNamedArgs) return DISP_E_NONAMEDARGS;
+    if (params->cNamedArgs > params->cArgs || (params->cNamedArgs && !params->rgdispidNamedArgs))
+        return E_INVALIDARG;
     if (params->cArgs != InCount(*m)) return DISP_E_BADPARAMCOUNT;
     std::vector<VARIANT> args(m->param_types.size());
     for (VARIANT& v : args) VariantInit(&v);
     HRESULT hr = ConvertArguments(*m, *params, args, arg_err);
-    if (SUCCEEDED(hr)) {
-        if (result) VariantClear(result);  // a result held from an earlier call is freed
-        hr = m->call(iface, args.data(), result);
-    }
+    if (SUCCEEDED(hr)) hr = m->call(iface, args.data(), result);
     for (VARIANT& v : args) VariantClear(&v);
     return hr;
 }

@@ -16,7 +16,9 @@ inline constexpr int32_t IMPLTYPEFLAG_FDEFAULT = 1;
 inline constexpr int32_t IMPLTYPEFLAG_FSOURCE = 2;
 
 /// Calls one interface slot with arguments already converted to the declared types (in
-/// declaration order); the out/retval value, if any, goes to `result` when it is not null.
+/// declaration order). `result` is out only: when it is not null and the call succeeds it
+/// receives the out/retval value (VT_EMPTY for a method without one); otherwise it is left
+/// alone. Whatever it held before is not read or freed.
 using SlotCall = HRESULT (*)(void* iface, VARIANT* args, VARIANT* result);
 
 /// One method or event of an interface.
@@ -47,9 +49,11 @@ struct CoclassDesc {
     const InterfaceDesc* source_interface;  ///< null when the class fires no events
 };
 
-/// Type information (a small form of the platform's ITypeInfo, enough for automation hosts).
+/// Type information: an interface of our own, enough for automation hosts. It is not laid out
+/// as the platform's ITypeInfo and so answers only its own IID, never the platform's
+/// {00020401-0000-0000-C000-000000000046}.
 struct ITypeInfo : IUnknown {
-    static constexpr IID iid = MakeGuid("00020401-0000-0000-C000-000000000046");
+    static constexpr IID iid = MakeGuid("6ED50C77-2388-4A25-9182-B60A89792715");
 
     virtual HRESULT GetGuid(GUID* guid) = 0;
     virtual HRESULT GetTypeKind(TYPEKIND* kind) = 0;
@@ -70,7 +74,9 @@ protected:
 
 /// Maps a member name (and its parameter names) to DISPIDs, ignoring letter case.
 HRESULT DispGetIDsOfNames(const InterfaceDesc& desc, LPOLESTR* names, UINT count, DISPID* ids);
-/// Converts the arguments as declared and calls the member's slot on `iface`.
+/// Converts the arguments as declared and calls the member's slot on `iface`. Arguments may be
+/// named (rgvarg holds the named ones first, rgdispidNamedArgs giving each one's parameter
+/// position as DispGetIDsOfNames hands it out); `result` is out only, as for SlotCall.
 HRESULT DispInvoke(const InterfaceDesc& desc, void* iface, DISPID member, WORD flags,
                    DISPPARAMS* params, VARIANT* result, UINT* arg_err);
 /// New type information for an interface or a class (one reference for the caller).
@@ -93,7 +99,7 @@ struct InArg {
         return value;
     }
     static T Pass(T& h) { return h; }
-    static void Store(T&, VARIANT*) {}
+    static void Store(T&, HRESULT, VARIANT*) {}
 };
 
 template <typename T, VARTYPE Vt>
@@ -102,12 +108,12 @@ struct OutArg {
     using Holder = T;
     static T Take(VARIANT*) { return T{}; }
     static T* Pass(T& h) { return &h; }
-    static void Store(T& h, VARIANT* result) {
-        if (!result) {
+    // Written only on success; a string nobody receives is freed.
+    static void Store(T& h, HRESULT hr, VARIANT* result) {
+        if (!result || FAILED(hr)) {
             if constexpr (std::is_same_v<T, BSTR>) SysFreeString(h);
             return;
         }
-        VariantClear(result);
         result->vt = Vt;
         std::memcpy(&result->lVal, &h, sizeof h);
     }
@@ -157,7 +163,8 @@ private:
         std::tuple<typename com_detail::ArgTraits<A>::Holder...> held{
             com_detail::ArgTraits<A>::Take(args + N)...};
         HRESULT hr = (self->*Method)(com_detail::ArgTraits<A>::Pass(std::get<N>(held))...);
-        (com_detail::ArgTraits<A>::Store(std::get<N>(held), result), ...);
+        if (result && SUCCEEDED(hr)) VariantInit(result);  // out only: not cleared
+        (com_detail::ArgTraits<A>::Store(std::get<N>(held), hr, result), ...);
         return hr;
     }
 };

@@ -1,6 +1,9 @@
 #include "com/bstr.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstdlib>
 
 TEST(BstrTest, KeepsNullApartFromEmpty) {
     Bstr empty("");
@@ -28,4 +31,23 @@ TEST(BstrTest, ConvertsUtf8BothWays) {
         EXPECT_EQ(s.Utf8(), text);
     }
     EXPECT_EQ(Bstr("\xF0\x9F\x8E\xAC").Get()[0], 0xD83C);  // a surrogate pair
+}
+
+// Lengths whose byte count does not fit the 32-bit prefix are refused, with or without text.
+TEST(BstrTest, RefusesLengthsBeyondItsPrefix) {
+    const char16_t text[] = u"abc";
+    for (UINT length : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+        EXPECT_EQ(SysAllocStringLen(text, length), nullptr) << length;
+        EXPECT_EQ(SysAllocStringLen(nullptr, length), nullptr) << length;
+    }
+}
+
+// A client without our headers frees a string as one C-allocator block that starts 4 bytes
+// before the first character.
+TEST(BstrTest, IsOneCAllocatorBlockBeforeItsCharacters) {
+    BSTR s = SysAllocStringUtf8("clip");
+    ASSERT_NE(s, nullptr);
+    void* block = reinterpret_cast<char*>(s) - 4;
+    EXPECT_GE(malloc_usable_size(block), 4u + 8u + 2u) << "prefix, characters and terminator";
+    std::free(block);
 }

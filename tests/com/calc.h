@@ -14,6 +14,8 @@ struct ICalc : IDispatch {
     virtual HRESULT IsNull(IUnknown* object, VARIANT_BOOL* pResult) = 0;
     virtual HRESULT Flip(tagShade shade, tagShade* pResult) = 0;
     virtual HRESULT Touch() = 0;
+    /// a / b; fails without a result when b is 0.
+    virtual HRESULT Divide(LONG a, LONG b, LONG* pResult) = 0;
 
 protected:
     ~ICalc() = default;
@@ -60,6 +62,11 @@ public:
     HRESULT Touch() override {
         ++touches_;
         return S_FALSE;
+    }
+    HRESULT Divide(LONG a, LONG b, LONG* r) override {
+        if (b == 0) return E_INVALIDARG;
+        *r = a / b;
+        return S_OK;
     }
     HRESULT Touches(LONG* count) override {
         *count = touches_;

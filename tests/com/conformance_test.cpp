@@ -9,6 +9,9 @@
 
 namespace {
 
+// The platform's ITypeInfo: our type information is laid out otherwise and must not claim it.
+constexpr IID kPlatformTypeInfoIid = MakeGuid("00020401-0000-0000-C000-000000000046");
+
 // The helper objects of the object model: each answers IUnknown and its own interfaces,
 // refuses others with a null out pointer, and goes at its last release.
 struct HelperCase {
@@ -62,7 +65,8 @@ TEST(ConformanceTest, HelperObjectsAnswerOnlyTheirInterfaces) {
             EXPECT_EQ(object->QueryInterface(iid, &p), S_OK) << c.what;
             if (p) static_cast<IUnknown*>(p)->Release();
         }
-        for (const IID& iid : {IDispatch::iid, ICalc::iid, IConnectionPoint::iid}) {
+        for (const IID& iid :
+             {IDispatch::iid, ICalc::iid, IConnectionPoint::iid, kPlatformTypeInfoIid}) {
             void* p = reinterpret_cast<void*>(1);
             EXPECT_EQ(object->QueryInterface(iid, &p), E_NOINTERFACE) << c.what;
             EXPECT_EQ(p, nullptr) << c.what;

@@ -139,6 +139,36 @@ TEST_F(StringListTest, WorksThroughInvoke) {
     EXPECT_EQ(Utf8FromBstr(result->bstrVal), "25");
 }
 
+// Arguments named through GetIDsOfNames, as automation clients pass them.
+TEST_F(StringListTest, TakesNamedArgumentsThroughInvoke) {
+    ComPtr<IDispatch> dispatch = list_.As<IDispatch>(IDispatch::iid);
+    OLECHAR add_name[] = u"Add", find_name[] = u"find", item_name[] = u"ITEM";
+    LPOLESTR add_names[] = {add_name, item_name}, find_names[] = {find_name, item_name};
+    DISPID add[2] = {}, find[2] = {};
+    ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, add_names, 2, 0, add), S_OK);
+    ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, find_names, 2, 0, find), S_OK);
+    for (const char* text : {"first", "second"}) {
+        Variant item;
+        item->vt = VT_BSTR;
+        item->bstrVal = SysAllocStringUtf8(text);
+        DISPPARAMS params{item.Get(), &add[1], 1, 1};
+        ASSERT_EQ(dispatch->Invoke(add[0], IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr,
+                                   nullptr),
+                  S_OK)
+            << text;
+    }
+    EXPECT_EQ(Get(1), "second");
+    Variant item, result;
+    item->vt = VT_BSTR;
+    item->bstrVal = SysAllocStringUtf8("second");
+    DISPPARAMS params{item.Get(), &find[1], 1, 1};
+    ASSERT_EQ(dispatch->Invoke(find[0], IID_NULL, 0, DISPATCH_METHOD, &params, result.Get(),
+                               nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(result->vt, VT_I4);
+    EXPECT_EQ(result->lVal, 1);
+}
+
 TEST(StringListConformanceTest, AnswersItsInterfacesAndAggregates) {
     long locks_before = com::ModuleLockCount();
     {

@@ -195,26 +195,33 @@ TEST_F(TrellonObjTest, SavesTwelveBytesOfVersionAndExtent) {
     EXPECT_EQ(clsid, CLSID_Trellon);
 }
 
-TEST_F(TrellonObjTest, LoadRefusesHigherVersionsAndShortStreams) {
+TEST_F(TrellonObjTest, LoadRefusesHigherVersionsShortStreamsAndOtherExtents) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
         HRESULT hr;
-        LONG cx, cy;
     } cases[] = {
-        {"the dialog's block", kDefaultStream, S_OK, 847, 847},
-        {"an older version", {0x00, 0x02, 0, 0, 10, 0, 0, 0, 20, 0, 0, 0}, S_OK, 10, 20},
-        {"a higher version", {0x01, 0x03, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, E_FAIL, 10, 20},
-        {"no extent", {0x00, 0x03, 0, 0}, E_FAIL, 10, 20},
-        {"half a version", {0x00, 0x03}, E_FAIL, 10, 20},
-        {"one value", {0x00, 0x03, 0, 0, 5, 0, 0, 0}, E_FAIL, 10, 20},
-        {"empty", {}, E_FAIL, 10, 20},
+        {"the dialog's block", kDefaultStream, S_OK},
+        {"an older version", {0x00, 0x02, 0, 0, 0x4F, 0x03, 0, 0, 0x4F, 0x03, 0, 0}, S_OK},
+        {"a higher version", {0x01, 0x03, 0, 0, 0x4F, 0x03, 0, 0, 0x4F, 0x03, 0, 0}, E_FAIL},
+        {"no extent", {0x00, 0x03, 0, 0}, E_FAIL},
+        {"half a version", {0x00, 0x03}, E_FAIL},
+        {"one value", {0x00, 0x03, 0, 0, 0x4F, 0x03, 0, 0}, E_FAIL},
+        {"empty", {}, E_FAIL},
+        // The control has one size, whatever the stream says.
+        {"an older version's other extent", {0x00, 0x02, 0, 0, 10, 0, 0, 0, 20, 0, 0, 0}, E_FAIL},
+        {"one unit wider", {0x00, 0x03, 0, 0, 0x50, 0x03, 0, 0, 0x4F, 0x03, 0, 0}, E_FAIL},
+        {"one unit lower", {0x00, 0x03, 0, 0, 0x4F, 0x03, 0, 0, 0x4E, 0x03, 0, 0}, E_FAIL},
+        {"no size", {0x00, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, E_FAIL},
+        {"the largest size",
+         {0x00, 0x03, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         E_FAIL},
     };
-    // Cases after the second run against the older version's extent.
     for (const Case& c : cases) {
         EXPECT_EQ(LoadBytes(c.bytes), c.hr) << c.what;
-        EXPECT_EQ(Extent().cx, c.cx) << c.what;
-        EXPECT_EQ(Extent().cy, c.cy) << c.what;
+        EXPECT_EQ(Extent().cx, 847) << c.what;
+        EXPECT_EQ(Extent().cy, 847) << c.what;
+        EXPECT_EQ(Saved(), kDefaultStream) << c.what;
     }
 }
 
@@ -282,6 +289,13 @@ TEST_F(TrellonObjTest, OffersNoPagesAndItsClassInformation) {
     Bstr event_name;
     events->GetDocumentation(1, event_name.Put(), nullptr);
     EXPECT_EQ(event_name.Utf8(), "CompressionCodecListed");
+
+    // The type information is our own interface, not laid out as the platform's ITypeInfo.
+    const IID platform_type_info = MakeGuid("00020401-0000-0000-C000-000000000046");
+    ComPtr<IUnknown> p;
+    EXPECT_EQ(coclass->QueryInterface(platform_type_info, p.PutVoid()), E_NOINTERFACE);
+    EXPECT_EQ(events->QueryInterface(platform_type_info, p.PutVoid()), E_NOINTERFACE);
+    EXPECT_EQ(coclass->QueryInterface(ITypeInfo::iid, p.PutVoid()), S_OK);
 }
 
 // Listing, dialogs and insertion are not built yet: they say so.
@@ -318,9 +332,42 @@ TEST_F(TrellonObjTest, DispatchTakesEachMethodsDeclaredArguments) {
     category.lVal = CodecCategoryAudio;
     DISPPARAMS one{&category, nullptr, 1, 0};
     tagTrellonError slot_result = tlErrorNoError;
+    HRESULT slot_hr = obj_->ListAVICompressionCodecs(CodecCategoryAudio, &slot_result);
     EXPECT_EQ(obj_->Invoke(DISPID_ListAVICompressionCodecs, IID_NULL, 0, DISPATCH_METHOD, &one,
                            result.Get(), nullptr, nullptr),
-              obj_->ListAVICompressionCodecs(CodecCategoryAudio, &slot_result));
+              slot_hr);
+    if (FAILED(slot_hr)) {
+        EXPECT_EQ(result->vt, VT_EMPTY) << "a failed call gives no result";
+    }
+}
+
+// Automation clients may name the arguments: the graph, video and audio identifiers by name,
+// in any order, reach the same slot as by position.
+TEST_F(TrellonObjTest, DispatchTakesNamedArguments) {
+    auto dispatch = As<IDispatch>();
+    OLECHAR method[] = u"InsertCompressorIntoRenderedGraph", audio[] = u"AudioCodecGuid",
+            graph[] = u"pGraph", video[] = u"videocodecguid";
+    LPOLESTR names[] = {method, audio, graph, video};
+    DISPID ids[4] = {};
+    ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, names, 4, 0, ids), S_OK);
+    VARIANT args[3];
+    for (VARIANT& v : args) VariantInit(&v);
+    args[0].vt = VT_BSTR;     // audio identifier
+    args[1].vt = VT_UNKNOWN;  // graph
+    args[2].vt = VT_BSTR;     // video identifier
+    DISPPARAMS named{args, ids + 1, 3, 3};
+    Variant result;
+    EXPECT_EQ(dispatch->Invoke(ids[0], IID_NULL, 0, DISPATCH_METHOD, &named, result.Get(), nullptr,
+                               nullptr),
+              E_NOTIMPL)
+        << "three named arguments reach the slot";
+    // The graph given by name as a string is refused at its own place in rgvarg.
+    args[1].vt = VT_BSTR;
+    UINT arg_err = 99;
+    EXPECT_EQ(dispatch->Invoke(ids[0], IID_NULL, 0, DISPATCH_METHOD, &named, result.Get(), nullptr,
+                               &arg_err),
+              DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(arg_err, 1u);
 }
 
 }  // namespace
