@@ -20,6 +20,10 @@ constexpr double kPictureTop = 2655 - kClientTop;
 constexpr double kPictureHeight = 3315;
 constexpr double kTickTop = 5970 - kClientTop;
 constexpr double kBarWidth = 9195;
+// Frame and time values start here, right of their captions, and reach to the panel's buttons:
+// wide enough for a ten-digit frame number.
+constexpr double kValueLeft = 960;
+constexpr double kFrameCountWidth = 1200;
 
 QLabel* Caption(QWidget* parent, const QString& text, double left, double top, double width,
                 double height = 240) {
@@ -36,7 +40,7 @@ StateLabel* Value(QWidget* parent, double left, double top, double width) {
 
 // The line of words under a time; a smaller face so the longest times fit.
 QLabel* Words(QFrame* panel, double panel_width) {
-    QLabel* words = Caption(panel, QString(), 60, 765, panel_width - 330);
+    QLabel* words = Caption(panel, QString(), 60, 765, panel_width - 330, 210);
     QFont font = words->font();
     font.setPointSize(7);
     words->setFont(font);
@@ -123,9 +127,10 @@ RangePanel BuildRangePanel(QWidget* client, double left, const RangeLook& look) 
     p.panel = Panel(client, left);
     p.title = PanelTitle(p.panel, QString::fromLatin1(look.title), look.title_colour);
     Caption(p.panel, QStringLiteral("Frame No:"), 60, 285, 900);
-    p.frame = Value(p.panel, 960, 285, 900);
+    const double value_width = P - 255 - 60 - kValueLeft;  // up to the step buttons
+    p.frame = Value(p.panel, kValueLeft, 285, value_width);
     Caption(p.panel, QStringLiteral("Run Time:"), 60, 525, 900);
-    p.time = Value(p.panel, 960, 525, 900);
+    p.time = Value(p.panel, kValueLeft, 525, value_width);
     p.words = Words(p.panel, P);
     p.apply = Button(p.panel, QString::fromLatin1(look.apply), 45, 990, 1620, 270);
     p.apply->setToolTip(QString::fromLatin1(look.apply_tip));
@@ -237,9 +242,9 @@ void frmSplitter::BuildInformationStrip(QWidget* client) {
     lblVideoStreamValue = Value(picFPS, F / 2 - 480 - 450, 30, 450);
     Caption(picFPS, QStringLiteral("Total Streams:"), F / 2 + 480, 30, 1300);
     lblStreamsValue = Value(picFPS, F / 2 + 480 + 1300 + 30, 30, 450);
-    Caption(picFPS, QStringLiteral("Frame Count:"), F - 810 - 1400 - 30, 30, 1400)
+    Caption(picFPS, QStringLiteral("Frame Count:"), F - kFrameCountWidth - 1400 - 30, 30, 1400)
         ->setAlignment(Qt::AlignRight);
-    lblFrameCount = Value(picFPS, F - 810, 30, 810);
+    lblFrameCount = Value(picFPS, F - kFrameCountWidth, 30, kFrameCountWidth);
 }
 
 void frmSplitter::BuildSelectedPanel(QWidget* client) {
@@ -247,12 +252,14 @@ void frmSplitter::BuildSelectedPanel(QWidget* client) {
     pnlPreview = Panel(client, 135);
     PanelTitle(pnlPreview, QStringLiteral("Selected"), QColor(0, 0, 128));
     Caption(pnlPreview, QStringLiteral("Frame No:"), 60, 285, 900);
-    lblCurrentFrameValue = Value(pnlPreview, 960, 285, 600);
+    // The two buttons stand one above the other at the right, clear of the values.
+    const double buttons_left = P - 795 - 60;
+    const double value_width = buttons_left - 60 - kValueLeft;
+    lblCurrentFrameValue = Value(pnlPreview, kValueLeft, 285, value_width);
     Caption(pnlPreview, QStringLiteral("Run Time:"), 60, 525, 900);
-    lblCurrentTimeValue = Value(pnlPreview, 960, 525, 600);
-    Command1 =
-        Button(pnlPreview, QStringLiteral("Set Start"), P - 795 - 60 - 795 - 45, 270, 795, 330);
-    Command2 = Button(pnlPreview, QStringLiteral("Set End"), P - 795 - 60, 270, 795, 330);
+    lblCurrentTimeValue = Value(pnlPreview, kValueLeft, 525, value_width);
+    Command1 = Button(pnlPreview, QStringLiteral("Set Start"), buttons_left, 45, 795, 330);
+    Command2 = Button(pnlPreview, QStringLiteral("Set End"), buttons_left, 405, 795, 330);
     ctrlSlider = new SelectionSlider(pnlPreview);
     ctrlSlider->setToolTip(QStringLiteral("Scroll to change the selected frame"));
     ctrlSlider->setTickInterval(100);

@@ -7,8 +7,7 @@
 QString DescribeTime(frmSplitter& f, double time_s, const QString& mode) {
     QString words = DescribeTimeText(time_s, mode);
     f.lblNet->clear();
-    auto start_s = TypedNumber(f.lblStartTimeValue->text());
-    auto end_s = TypedNumber(f.lblStopTimeValue->text());
-    if (start_s && end_s) f.lblNet->setText(ClipLineText(*start_s, *end_s));
+    // The labels hold decimal texts; their difference is taken in hundredths, not in binary.
+    f.lblNet->setText(ClipLineText(f.lblStartTimeValue->text(), f.lblStopTimeValue->text()));
     return words;
 }

@@ -118,8 +118,8 @@ void SetStreamInfo(frmSplitter& f, double length_s, double rate) {
     int32_t ticks = f.lFrameCount;  // the tick bar may lower its copy; the frame count stays
     f.QvTick1->CreateTicks(ticks);
     f.QvTick1->Refresh();
-    f.ctrlSlider->setPageStep(RoundHalfEven(f.lFrameCount / 10.0));
-    f.ctrlSlider->setSingleStep(RoundHalfEven(f.lFrameCount / 100.0));
+    f.ctrlSlider->setPageStep(SliderStepsFor(f.lFrameCount).large_change);
+    f.ctrlSlider->setSingleStep(SliderStepsFor(f.lFrameCount).small_change);
     f.ctrlSlider->setTickInterval(100);
     f.lblStartTimeValue->setText(QStringLiteral("0"));
     f.lblStopTimeValue->setText(FrameTimeText(f.lFrameCount, rate));

@@ -24,6 +24,17 @@ void PutStartMarker(frmSplitter& f, double left_twips) {
     f.lblSelected->SetLeft(SelectionBarLeft(left_twips));
 }
 
+// Where a dropped marker is applied. Markers are drawn on the bar less its margin but read
+// against the whole bar, so a drop next to the other marker can read as a frame beyond it; the
+// frame is checked against the other end first and the drop moved onto the frame allowed.
+double CheckedDrop(const frmSplitter& f, double x_twips, bool end_marker) {
+    const double width = BarWidth(f);
+    auto allowed = end_marker ? DroppedEndFrame(x_twips, width, f.lFrameCount, f.lStartFrame)
+                              : DroppedStartFrame(x_twips, width, f.lFrameCount, f.lEndFrame);
+    if (!allowed || allowed == FrameAtPosition(x_twips, width, f.lFrameCount)) return x_twips;
+    return PositionOfFrame(*allowed, width, f.lFrameCount).value_or(x_twips);
+}
+
 }  // namespace
 
 void FitSelectionBar(frmSplitter& f) {
@@ -108,9 +119,9 @@ void EndMarkerDrag(frmSplitter& f) {
     Pump();
     BusyCursor busy;
     if (end_marker)
-        SetLength2(f, f.picSplitter2->Left());
+        SetLength2(f, CheckedDrop(f, f.picSplitter2->Left(), true));
     else
-        SetLength(f, f.picSplitter->Left());
+        SetLength(f, CheckedDrop(f, f.picSplitter->Left(), false));
     (end_marker ? f.picSplitter2 : f.picSplitter)->hide();
     f.bDragStart = f.bDragEnd = false;
     f.lblSelected->show();

@@ -1,6 +1,7 @@
 // Position bar arithmetic: bar positions to frames and back, marker snapping and drag limits.
 #include "source/position_rules.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -53,6 +54,20 @@ MarkerSnap SnapEndMarker(double x_twips, double bar_width_twips, int32_t frame_c
     const double right_most = bar_width_twips - kMarkerMarginTwips;
     if (snap.left_twips > right_most) snap.left_twips = right_most;
     return snap;
+}
+
+std::optional<int32_t> DroppedStartFrame(double x_twips, double bar_width_twips,
+                                         int32_t frame_count, int32_t end_frame) {
+    auto frame = FrameAtPosition(x_twips, bar_width_twips, frame_count);
+    if (!frame) return std::nullopt;
+    return std::min(std::max(*frame, 0), end_frame);
+}
+
+std::optional<int32_t> DroppedEndFrame(double x_twips, double bar_width_twips, int32_t frame_count,
+                                       int32_t start_frame) {
+    auto frame = FrameAtPosition(x_twips, bar_width_twips, frame_count);
+    if (!frame) return std::nullopt;
+    return std::max(std::min(*frame, frame_count), start_frame);
 }
 
 double SelectionBarLeft(double start_marker_left_twips) {

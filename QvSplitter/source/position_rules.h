@@ -36,6 +36,17 @@ MarkerSnap SnapStartMarker(double x_twips, double bar_width_twips, int32_t frame
 /// bar_width - 140. When the frame's position cannot be computed, the marker stays at x.
 MarkerSnap SnapEndMarker(double x_twips, double bar_width_twips, int32_t frame_count);
 
+/// The start frame a dragged start marker dropped at x applies: the frame under x, kept within
+/// 0 and the end frame, so a drop never carries the start past the end. Empty when the frame
+/// under x cannot be computed.
+std::optional<int32_t> DroppedStartFrame(double x_twips, double bar_width_twips,
+                                         int32_t frame_count, int32_t end_frame);
+
+/// The end frame a dragged end marker dropped at x applies: the frame under x, kept within the
+/// start frame and frame_count, so a drop never carries the end before the start.
+std::optional<int32_t> DroppedEndFrame(double x_twips, double bar_width_twips, int32_t frame_count,
+                                       int32_t start_frame);
+
 /// Left edge of the selection bar for a start marker at start_left.
 double SelectionBarLeft(double start_marker_left_twips);
 

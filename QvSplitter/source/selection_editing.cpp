@@ -1,6 +1,7 @@
 // Setting start and end: typed numbers, the selected frame, step buttons, the slider.
 #include "source/selection_editing.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "shell/busy_cursor.h"
@@ -33,6 +34,11 @@ std::optional<double> CheckedEntry(frmSplitter& f, QLineEdit* box) {
 }
 
 }  // namespace
+
+SliderSteps SliderStepsFor(int32_t frame_count) {
+    return {std::max(1, RoundHalfEven(frame_count / 100.0)),
+            std::max(1, RoundHalfEven(frame_count / 10.0))};
+}
 
 void SetStart(frmSplitter& f) {
     if (!f.bFileLoaded) return;

@@ -2,7 +2,17 @@
 // the step buttons and the slider.
 #pragma once
 
+#include <cstdint>
+
 class frmSplitter;
+
+/// The slider's keyboard steps: arrow keys a hundredth of the frame count, page keys a tenth,
+/// each rounded (halves to even) but never below one frame, so short movies still step.
+struct SliderSteps {
+    int32_t small_change = 1;
+    int32_t large_change = 1;
+};
+SliderSteps SliderStepsFor(int32_t frame_count);
 
 /// "Set Start Frame to:": applies txtStart.
 void SetStart(frmSplitter& f);

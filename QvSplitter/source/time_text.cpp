@@ -38,10 +38,30 @@ QString DescribeTimeText(double time_s, const QString& mode) {
     return words;
 }
 
-QString ClipLineText(double start_s, double end_s) {
-    double length_s = end_s - start_s;
-    if (!(length_s > 0)) return {};
-    return "Trimmed clip: " + TimeWords(static_cast<int64_t>(std::floor(length_s)));
+QString ClipLineText(const QString& start_text, const QString& end_text) {
+    auto start = Hundredths(start_text);
+    auto end = Hundredths(end_text);
+    if (!start || !end || *end <= *start) return {};
+    return "Trimmed clip: " + TimeWords((*end - *start) / 100);
+}
+
+std::optional<int64_t> Hundredths(const QString& text) {
+    static const QRegularExpression number(
+        QStringLiteral(R"(^\s*([+-]?)(?:(\d+)\.?(\d*)|\.(\d+))\s*$)"));
+    auto match = number.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    QString whole = match.captured(2);
+    while (whole.size() > 1 && whole.startsWith(u'0')) whole.remove(0, 1);
+    if (whole.size() > 15) return std::nullopt;
+    const QString fraction = match.captured(3) + match.captured(4);
+    int64_t value = whole.toLongLong() * 100 + QString(fraction + "00").left(2).toLongLong();
+    // Digits past the second decimal round the last one, halves to even.
+    const QString rest = fraction.mid(2);
+    if (!rest.isEmpty() && rest[0] >= u'5') {
+        const bool tie = rest[0] == u'5' && rest.count(u'0') == rest.size() - 1;
+        if (!tie || value % 2 != 0) ++value;
+    }
+    return match.captured(1) == u'-' ? -value : value;
 }
 
 std::optional<double> TypedNumber(const QString& text) {

@@ -18,9 +18,14 @@ QString TimeWords(int64_t seconds);
 /// "Total time = " for mode "end" and "Start time = " for mode "start" (exact case).
 QString DescribeTimeText(double time_s, const QString& mode);
 
-/// The trimmed-clip line for two time labels: "Trimmed clip: " and the words for the
-/// difference truncated to whole seconds; empty when end is not after start.
-QString ClipLineText(double start_s, double end_s);
+/// The trimmed-clip line for the texts of the two time labels: "Trimmed clip: " and the words
+/// for the difference truncated to whole seconds, counted in hundredths as the texts are
+/// written; empty when end is not after start or a text is not a number.
+QString ClipLineText(const QString& start_text, const QString& end_text);
+
+/// A decimal text (as TypedNumber takes it) in hundredths, exactly, halves to even beyond the
+/// second decimal; empty for anything else or past 15 whole digits.
+std::optional<int64_t> Hundredths(const QString& text);
 
 /// A typed entry: plain integers and decimals with a point pass (blanks around allowed);
 /// empty text, letters and anything else give nothing.

@@ -64,6 +64,7 @@ QSize QvTick::sizeHint() const {
 
 void QvTick::CreateTicks(int32_t& TickCount) {
     ClearTicks();
+    laid_out_size_ = size();
     const int32_t height_twips = HeightTwips();
     const TickPlan plan = PlanTicks(TickCount, WidthTwips(), ticks_[0].width_twips);
     if (plan.tick_count < TickCount) TickCount = plan.tick_count;
@@ -88,6 +89,7 @@ void QvTick::CreateTicks(int32_t& TickCount) {
 }
 
 void QvTick::ResizeTicks() {
+    laid_out_size_ = size();
     const int highest = HighestTickIndex();
     if (highest < 1) return;
     if (auto space = TickSpaceFor(WidthTwips(), highest)) TickSpace = *space;
@@ -217,6 +219,8 @@ void QvTick::mouseReleaseEvent(QMouseEvent* event) {
 
 void QvTick::resizeEvent(QResizeEvent* event) {
     strip_valid_ = false;
-    ResizeTicks();
+    // A control shown for the first time gets a resize for the size it already had; only a
+    // change of size spreads the ticks (and moves element 0 to the left edge).
+    if (event->size() != laid_out_size_) ResizeTicks();
     QWidget::resizeEvent(event);
 }

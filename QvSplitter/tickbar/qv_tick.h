@@ -25,7 +25,8 @@ public:
     /// Replaces the ticks with ticks for TickCount frames. When they do not fit side by side
     /// the count is lowered, and the lowered count is written back to TickCount.
     void CreateTicks(int32_t& TickCount);
-    /// Spreads the existing ticks over the current width. Also run on every resize.
+    /// Spreads the existing ticks over the current width. Also run when the control's size
+    /// changes (not on the resize Qt delivers when a control is first shown at its size).
     void ResizeTicks();
     /// Removes every tick except element 0 and hides element 0.
     void ClearTicks();
@@ -88,4 +89,5 @@ private:
     bool auto_redraw_ = false;
     QPixmap strip_;  // the persistent drawing while AutoRedraw is on
     bool strip_valid_ = false;
+    QSize laid_out_size_;  // the size the ticks were last created or spread for
 };

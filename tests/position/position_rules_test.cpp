@@ -115,6 +115,40 @@ TEST(PositionRulesTest, KeepsDragImagesOneTickFromTheOtherMarker) {
     EXPECT_DOUBLE_EQ(EndDragLeft(12000, 1000, 75, window), window);
 }
 
+// A dropped marker applies the frame under it, but never one past the other end.
+TEST(PositionRulesTest, DroppedMarkersStopAtTheOtherEnd) {
+    const double bar = 9195;  // as laid out: the end marker stands at 9055
+    struct Case {
+        bool end_marker;
+        double x;
+        int32_t frames, other_end;
+        std::optional<int32_t> frame;
+    };
+    const std::vector<Case> cases = {
+        {true, 9055, 75, 75, 75},       // start = end = 75, end released in place (74 under it)
+        {true, 9055, 75, 10, 74},       // the same with the start well before it
+        {true, 9055, 40000, 0, 39391},  // released in place: pulled towards 0
+        {true, 9107.3625, 40000, 39900, 39900},  // dragged to its limit beside a start at 39900
+        {true, 9500, 1000, 0, 1000},             // right of the bar: the last frame
+        {true, 100, 1000, 0, 11},
+        {true, 100, 1000, 500, 500},
+        {true, 100, 1000, 800, 800},  // a tick click had left the start past the end
+        {true, 100, 0, 0, 0},         // no frames
+        {false, 9055, 75, 70, 70},    // start dropped past an end at 70
+        {false, 4000, 75, 70, 33},
+        {false, -50, 75, 70, 0},
+        {false, 100, 1000, 1000, 11},
+        {false, 100, 1000, 0, 0},                      // end at 0: the start stays there too
+        {true, 2 * bar, 2000000000, 0, std::nullopt},  // the frame under x does not fit
+    };
+    for (const Case& c : cases) {
+        const auto frame = c.end_marker ? DroppedEndFrame(c.x, bar, c.frames, c.other_end)
+                                        : DroppedStartFrame(c.x, bar, c.frames, c.other_end);
+        EXPECT_EQ(frame, c.frame) << (c.end_marker ? "end" : "start") << " at " << c.x << " of "
+                                  << c.frames << " frames, other end " << c.other_end;
+    }
+}
+
 TEST(PositionRulesTest, SelectionBarSpansFromStartToEndMarker) {
     EXPECT_DOUBLE_EQ(SelectionBarLeft(4407.5), 4437.5);
     EXPECT_DOUBLE_EQ(SelectionBarWidth(8815, 4437.5), 4377.5);

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <cmath>
 #include <limits>
 
 #include "source/file_names.h"
 #include "source/rounding.h"
+#include "source/selection_editing.h"
 #include "source/time_text.h"
 
 TEST(RoundingTest, HalvesGoToEven) {
@@ -28,6 +30,31 @@ TEST(RoundingTest, HalvesGoToEven) {
         {std::numeric_limits<double>::quiet_NaN(), 0},
     };
     for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.expected) << c.value;
+}
+
+TEST(SliderStepsTest, StepAtLeastOneFrame) {
+    const struct {
+        int32_t frames, small_change, large_change;
+    } cases[] = {
+        {0, 1, 1},
+        {1, 1, 1},
+        {4, 1, 1},
+        {5, 1, 1},
+        {15, 1, 2},
+        {50, 1, 5},
+        {51, 1, 5},
+        {75, 1, 8},
+        {150, 2, 15},
+        {250, 2, 25},
+        {1000, 10, 100},
+        {40000, 400, 4000},
+        {INT32_MAX, 21474836, 214748365},
+    };
+    for (const auto& c : cases) {
+        const SliderSteps steps = SliderStepsFor(c.frames);
+        EXPECT_EQ(steps.small_change, c.small_change) << c.frames;
+        EXPECT_EQ(steps.large_change, c.large_change) << c.frames;
+    }
 }
 
 TEST(TimeTextTest, WritesPlainDecimals) {
@@ -66,11 +93,72 @@ TEST(DescribeTimeTest, WordsForTimes) {
     for (const auto& c : cases) EXPECT_EQ(DescribeTimeText(c.time_s, c.mode), c.words) << c.time_s;
 }
 
+// The clip line subtracts the two time texts as the decimals they are: .16 to 1.16 is one
+// second, although 1.16 - 0.16 falls a hair short of 1 in binary.
 TEST(DescribeTimeTest, ClipLineTruncatesTheLength) {
-    EXPECT_EQ(ClipLineText(1.5, 64.25), "Trimmed clip: 0 hours , 1 minute , 2 seconds.");
-    EXPECT_EQ(ClipLineText(0, 0.99), "Trimmed clip: 0 hours , 0 minutes , 0 seconds.");
-    EXPECT_EQ(ClipLineText(4, 4), "");
-    EXPECT_EQ(ClipLineText(5, 4), "");
+    const struct {
+        const char* start;
+        const char* end;
+        const char* line;
+    } cases[] = {
+        {"1.5", "64.25", "Trimmed clip: 0 hours , 1 minute , 2 seconds."},
+        {"0", ".99", "Trimmed clip: 0 hours , 0 minutes , 0 seconds."},
+        {".16", "1.16", "Trimmed clip: 0 hours , 0 minutes , 1 second."},
+        {".28", "1.28", "Trimmed clip: 0 hours , 0 minutes , 1 second."},
+        {"1.1", "2.1", "Trimmed clip: 0 hours , 0 minutes , 1 second."},
+        {".7", "3.7", "Trimmed clip: 0 hours , 0 minutes , 3 seconds."},
+        {"4.35", "3604.35", "Trimmed clip: 1 hour , 0 minutes , 0 seconds."},
+        {"0", "86400", "Trimmed clip: 24 hours , 0 minutes , 0 seconds."},
+        {"4", "4", ""},
+        {"5", "4", ""},
+        {"abc", "4", ""},
+        {"0", "", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClipLineText(c.start, c.end).toStdString(), c.line) << c.start << " " << c.end;
+    // Every pair of frame times at common rates, as the labels write them.
+    for (double rate : {25.0, 30000.0 / 1001, 24.0, 50.0}) {
+        for (int start = 0; start < 300; start += 7) {
+            for (int end = start; end < start + 200; ++end) {
+                const QString a = FrameTimeText(start, rate), b = FrameTimeText(end, rate);
+                const int64_t hundredths = std::llround(b.toDouble() * 100 - a.toDouble() * 100);
+                const QString line = ClipLineText(a, b);
+                ASSERT_EQ(line.isEmpty(), hundredths <= 0)
+                    << a.toStdString() << " " << b.toStdString();
+                if (hundredths > 0)
+                    ASSERT_EQ(line, "Trimmed clip: " + TimeWords(hundredths / 100))
+                        << a.toStdString() << " to " << b.toStdString();
+            }
+        }
+    }
+}
+
+TEST(DescribeTimeTest, ReadsDecimalTextsInHundredths) {
+    const struct {
+        const char* text;
+        std::optional<int64_t> hundredths;
+    } cases[] = {
+        {"1.16", 116},
+        {".16", 16},
+        {"0", 0},
+        {"4", 400},
+        {"12.5", 1250},
+        {"3.", 300},
+        {" 7 ", 700},
+        {"-.5", -50},
+        {"1.125", 112},
+        {"1.135", 114},
+        {"1.1251", 113},
+        {"0.999", 100},
+        {"86399.99", 8639999},
+        {"000000000000000000012", 1200},
+        {"1234567890123456", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"1e3", std::nullopt},
+        {".", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Hundredths(c.text), c.hundredths) << c.text;
 }
 
 TEST(TypedNumberTest, AcceptsIntegersAndPointDecimalsOnly) {

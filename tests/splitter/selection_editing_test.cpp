@@ -1,12 +1,14 @@
 // Choosing start and end every way the window offers, through the real window and movie.
 #include "source/selection_editing.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "source/position_bar.h"
 #include "source/position_rules.h"
+#include "source/time_text.h"
 #include "tickbar/qv_tick.h"
 #include "window_fixture.h"
 
@@ -17,10 +19,12 @@ constexpr int kLastFrame = 75;
 
 class SelectionEditingTest : public SplitterWindowTest {
 protected:
+    virtual TestMovie Movie() const { return TestMovie::Avi; }
+
     void SetUp() override {
         SplitterWindowTest::SetUp();
-        Open(TestMovie::Avi);
-        ASSERT_EQ(window->lFrameCount, kLastFrame);
+        Open(Movie());
+        ASSERT_EQ(window->lFrameCount, TestMovieFacts(Movie()).frames);
     }
 
     void TypeStart(const QString& text) {
@@ -173,9 +177,15 @@ TEST_F(SelectionEditingTest, EnterHeldOnAStepButtonRepeatsUnlessAStepRuns) {
     press_enter();
     press_enter();
     ExpectRange(0, 73);
-    f.bAutoButton = true;  // a step still running: the press is ignored
+    // A repeat that arrives while a step runs (the step pumps messages) is ignored.
+    QApplication::postEvent(f.cmdEndDown, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return,
+                                                        Qt::NoModifier, QString(), true));
     press_enter();
-    EXPECT_EQ(f.lEndFrame, 73);
+    QApplication::processEvents();
+    ExpectRange(0, 72);
+    EXPECT_FALSE(f.bAutoButton);
+    press_enter();
+    ExpectRange(0, 71);
 }
 
 TEST_F(SelectionEditingTest, TickClickMovesAMarkerWithoutComparing) {
@@ -225,4 +235,177 @@ TEST_F(SelectionEditingTest, DragStopsOneTickSpacingFromTheOtherMarker) {
     EXPECT_DOUBLE_EQ(f.picSplitter2->Left(), f.imgSplitter->Left() + tick_space);
     Mouse(f.PositionBar, QEvent::MouseButtonRelease, 0);
     EXPECT_GE(f.lEndFrame, f.lStartFrame);
+}
+
+TEST_F(SelectionEditingTest, EndMarkerReleasedOnTheStartStaysThere) {
+    frmSplitter& f = *window;
+    TypeStart("75");
+    ExpectRange(kLastFrame, kLastFrame);
+    const double end_left = f.imgSplitter2->Left();
+    Mouse(f.imgSplitter2, QEvent::MouseButtonPress, end_left);
+    Mouse(f.PositionBar, QEvent::MouseButtonRelease, end_left);
+    ExpectRange(kLastFrame, kLastFrame);
+    EXPECT_EQ(f.txtEnd->text(), "75");
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(SelectionEditingTest, TrimmedClipLineCountsInHundredths) {
+    // .16 s to 1.16 s at 25 fps: one second, although 1.16 - .16 is a hair below 1 in binary.
+    TypeStart("4");
+    TypeEnd("29");
+    EXPECT_EQ(window->lblStartTimeValue->text().toStdString(), ".16");
+    EXPECT_EQ(window->lblStopTimeValue->text().toStdString(), "1.16");
+    EXPECT_EQ(window->lblNet->text().toStdString(),
+              "Trimmed clip: 0 hours , 0 minutes , 1 second.");
+}
+
+// A 40000-frame movie: markers are drawn on the bar less 140 twips but read against the whole
+// bar, which here is hundreds of frames apart.
+class LongMovieSelectionTest : public SelectionEditingTest {
+protected:
+    TestMovie Movie() const override { return TestMovie::Long; }
+};
+
+TEST_F(LongMovieSelectionTest, DraggedMarkersNeverPassTheOtherEnd) {
+    frmSplitter& f = *window;
+    const int last = f.lFrameCount;
+    TypeStart("39900");
+    ExpectSelection(39900, last);
+
+    // The end marker dragged as far left as it goes.
+    Mouse(f.imgSplitter2, QEvent::MouseButtonPress, f.imgSplitter2->Left());
+    Mouse(f.PositionBar, QEvent::MouseMove, 0);
+    EXPECT_DOUBLE_EQ(f.picSplitter2->Left(), f.imgSplitter->Left() + f.QvTick1->TickSpace);
+    Mouse(f.PositionBar, QEvent::MouseButtonRelease, 0);
+    ExpectSelection(39900, 39900);
+
+    // Start equal to end at the last frame; each marker pressed and released in place.
+    TypeEnd(QString::number(last));
+    TypeStart(QString::number(last));
+    ExpectSelection(last, last);
+    Mouse(f.imgSplitter2, QEvent::MouseButtonPress, f.imgSplitter2->Left());
+    Mouse(f.PositionBar, QEvent::MouseButtonRelease, f.imgSplitter2->Left());
+    ExpectSelection(last, last);
+    const double start_left = f.imgSplitter->Left();
+    Mouse(f.imgSplitter, QEvent::MouseButtonPress, start_left);
+    Mouse(f.PositionBar, QEvent::MouseButtonRelease, start_left);
+    const int pulled = *FrameAtPosition(start_left, f.PositionBarWidth, last);
+    EXPECT_LT(pulled, last - 500);  // pulled towards 0, away from the end: nothing to check
+    ExpectSelection(pulled, last);
+
+    // The start marker dragged as far right as it goes, towards an end near the start.
+    TypeEnd(QString::number(pulled + 10));
+    Mouse(f.imgSplitter, QEvent::MouseButtonPress, f.imgSplitter->Left());
+    Mouse(f.PositionBar, QEvent::MouseMove, f.PositionBarWidth);
+    Mouse(f.PositionBar, QEvent::MouseButtonRelease, f.PositionBarWidth);
+    EXPECT_LE(f.lStartFrame, f.lEndFrame);
+    ExpectSelection(f.lStartFrame, pulled + 10);
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(SplitterWindowTest, ArrowKeysStepShortMovies) {
+    Open(TestMovie::VideoOnly);  // 50 frames: a hundredth of it rounds to 0
+    frmSplitter& f = *window;
+    ASSERT_EQ(f.lFrameCount, 50);
+    auto press = [&f](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(f.ctrlSlider, &event);
+    };
+    press(Qt::Key_Right);
+    EXPECT_EQ(f.ctrlSlider->value(), 1);
+    EXPECT_EQ(f.lblCurrentFrameValue->text().toStdString(), "1");
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(f.ctrlSlider->value(), 6);
+}
+
+TEST_F(SplitterWindowTest, TickBarKeepsItsFirstTickUntilResized) {
+    Open(TestMovie::Avi);
+    frmSplitter& f = *window;
+    QvTick* bar = f.QvTick1;
+    ASSERT_GT(bar->HighestTickIndex(), 1);
+    EXPECT_EQ(bar->TickRectTwips(0).left(), 90);  // where the layout put it
+
+    // A click on the first tick moves the start marker to the frame under its place.
+    const QRect tick = bar->TickRectTwips(0);
+    const QPointF at((tick.right() - 5) / 15, tick.center().y() / 15);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, bar->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(bar, &click);
+    }
+    const int expected = *FrameAtPosition(90, f.PositionBarWidth, f.lFrameCount);
+    EXPECT_GT(expected, 0);
+    EXPECT_EQ(f.lStartFrame, expected);
+
+    bar->resize(bar->width() - 20, bar->height());  // a real resize spreads the ticks again
+    EXPECT_EQ(bar->TickRectTwips(0).left(), 0);
+}
+
+namespace {
+
+// The widest text a font draws for `length` digits.
+QString WidestDigits(const QFontMetrics& metrics, int length) {
+    QChar widest = u'0';
+    for (QChar d = u'0'; d <= u'9'; d = QChar(d.unicode() + 1))
+        if (metrics.horizontalAdvance(d) > metrics.horizontalAdvance(widest)) widest = d;
+    return QString(length, widest);
+}
+
+// `label` shows `text` whole: the text fits its box, the box lies inside its panel and under
+// no other control of the panel.
+void ExpectShownWhole(const QLabel* label, const QString& text, const char* name) {
+    SCOPED_TRACE(std::string(name) + " showing " + text.toStdString());
+    const QFontMetrics metrics = label->fontMetrics();
+    EXPECT_LE(metrics.horizontalAdvance(text), label->contentsRect().width());
+    EXPECT_LE(metrics.height(), label->contentsRect().height());
+    const QWidget* panel = label->parentWidget();
+    EXPECT_TRUE(panel->contentsRect().contains(label->geometry()));
+    for (const QObject* child : panel->children()) {
+        const auto* other = qobject_cast<const QWidget*>(child);
+        if (!other || other == label) continue;
+        const auto* button = qobject_cast<const QAbstractButton*>(other);
+        EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+            << "under " << other->metaObject()->className() << " "
+            << (button ? button->text() : QString()).toStdString();
+    }
+}
+
+}  // namespace
+
+TEST_F(SplitterWindowTest, PanelLabelsShowTheWidestFramesAndTimes) {
+    frmSplitter& f = *window;
+    f.resize(1, 1);  // the narrowest the window allows
+    QApplication::processEvents();
+    ASSERT_EQ(f.pnlPreview->width(), f.pnlStart->width());
+    const struct {
+        const QLabel* label;
+        const char* name;
+        bool frame;
+    } values[] = {
+        {f.lblCurrentFrameValue, "selected frame", true},
+        {f.lblCurrentTimeValue, "selected time", false},
+        {f.lblStartFrameValue, "start frame", true},
+        {f.lblStartTimeValue, "start time", false},
+        {f.lblStopFrameValue, "end frame", true},
+        {f.lblStopTimeValue, "end time", false},
+        {f.lblFrameCount, "frame count", true},
+    };
+    for (const auto& v : values) {
+        const QFontMetrics metrics = v.label->fontMetrics();
+        // 2147483647 has ten digits; 24 hours are 86400 seconds, shown with two decimals.
+        const QString widest = v.frame ? WidestDigits(metrics, 10)
+                                       : WidestDigits(metrics, 5) + "." + WidestDigits(metrics, 2);
+        ExpectShownWhole(v.label, widest, v.name);
+    }
+    for (const QLabel* words : {f.Label7, f.Label9}) {
+        QString widest;
+        for (int64_t s = 0; s <= 24 * 3600; ++s) {
+            const QString text = TimeWords(s);
+            if (words->fontMetrics().horizontalAdvance(text) >
+                words->fontMetrics().horizontalAdvance(widest))
+                widest = text;
+        }
+        ExpectShownWhole(words, widest, "time in words");
+    }
 }

@@ -68,6 +68,8 @@ const std::map<TestMovie, Entry>& Catalogue() {
         add(TestMovie::Empty, "Empty", ".avi", {}, {});
         add(TestMovie::Truncated, "Truncated", ".avi", {}, {});
         add(TestMovie::RandomBytes, "RandomBytes", ".avi", {}, {});
+        add(TestMovie::Long, "Long", ".avi", {SK::Video},
+            Recipe(32, 32, 25, 1, 40000, kMsMpeg4, nullptr, "avimux"));
         return m;
     }();
     return entries;
@@ -122,7 +124,8 @@ const MovieFacts& TestMovieFacts(TestMovie movie) { return Find(movie).facts; }
 const std::vector<TestMovie>& AllTestMovies() {
     static const std::vector<TestMovie> all = [] {
         std::vector<TestMovie> v;
-        for (const auto& [kind, entry] : Catalogue()) v.push_back(kind);
+        for (const auto& [kind, entry] : Catalogue())
+            if (kind != TestMovie::Long) v.push_back(kind);  // see its note in the header
         return v;
     }();
     return all;

@@ -27,6 +27,9 @@ enum class TestMovie {
     Empty,        ///< A .avi file of 0 bytes.
     Truncated,    ///< The Avi movie cut short inside its headers: no readable stream.
     RandomBytes,  ///< 64 KiB of fixed pseudo-random bytes named .avi.
+    /// MS-MPEG-4 v3 video alone in AVI, 32 x 32, 25 fps, 40000 frames (26 min 40 s). The
+    /// picture's number wraps after 4095, so it is left out of AllTestMovies.
+    Long,
 };
 
 enum class StreamKind { Video, Audio };

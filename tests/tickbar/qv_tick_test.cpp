@@ -94,6 +94,34 @@ TEST_F(QvTickTest, ResizeSpreadsTicksOverTheNewWidth) {
     EXPECT_EQ(bar_.TickToolTip(100), FrameTip(101));
 }
 
+// The window makes the ticks while the bar is hidden and shows it afterwards; showing it
+// delivers a resize for the size it already has, which must not move element 0.
+TEST_F(QvTickTest, ShowingTheBarIsNoResize) {
+    QWidget window;
+    auto* bar = new QvTick(&window);
+    bar->setGeometry(9, 0, 8910 / 15, 120 / 15);
+    bar->hide();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int32_t tick_count = 100;
+    bar->CreateTicks(tick_count);
+    bar->show();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->TickRectTwips(0).left(), 90);
+    EXPECT_EQ(bar->TickSpace, 89);
+
+    bar->resize(4500 / 15, 120 / 15);
+    EXPECT_EQ(bar->TickRectTwips(0).left(), 0);
+    EXPECT_EQ(bar->TickSpace, 45);
+
+    // Resized while hidden: the size differs from the one the ticks were spread for.
+    bar->hide();
+    bar->resize(9000 / 15, 120 / 15);
+    bar->show();
+    QApplication::processEvents();
+    EXPECT_EQ(bar->TickSpace, 90);
+}
+
 TEST_F(QvTickTest, ReleaseOnATickReportsButtonIndexAndLeftEdge) {
     int32_t tick_count = 100;
     bar_.CreateTicks(tick_count);
