@@ -125,9 +125,10 @@ TEST(DescribeTimeTest, ClipLineTruncatesTheLength) {
                 const QString line = ClipLineText(a, b);
                 ASSERT_EQ(line.isEmpty(), hundredths <= 0)
                     << a.toStdString() << " " << b.toStdString();
-                if (hundredths > 0)
+                if (hundredths > 0) {
                     ASSERT_EQ(line, "Trimmed clip: " + TimeWords(hundredths / 100))
                         << a.toStdString() << " to " << b.toStdString();
+                }
             }
         }
     }
