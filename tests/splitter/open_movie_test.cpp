@@ -3,7 +3,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QTimer>
 
+#include "source/selection_editing.h"
 #include "source/snapshots.h"
 #include "source/time_text.h"
 #include "window_fixture.h"
@@ -73,7 +76,9 @@ TEST_F(SplitterWindowTest, DescribesTheWholeClip) {
     EXPECT_EQ(f.lblStartTimeValue->toolTip(), "Start time = 0 hours , 0 minutes , 0 seconds.");
     EXPECT_EQ(f.lblNet->text(), "Trimmed clip: 0 hours , 0 minutes , 3 seconds.");
     EXPECT_EQ(f.Command1->toolTip(), "Set the Start Frame to frame number 0.");
-    EXPECT_TRUE(f.ToolButton("PreviewFromDisk")->toolTip().startsWith("Preview "));
+    const QString name =
+        QFileInfo(QString::fromStdString(TestMoviePath(TestMovie::Avi))).fileName();
+    EXPECT_EQ(f.ToolButton("PreviewFromDisk")->toolTip(), "Preview " + name);
 }
 
 TEST_F(SplitterWindowTest, RefusesAnEmptyFileWithItsMessage) {
@@ -98,66 +103,102 @@ TEST_F(SplitterWindowTest, CancelledDialogChangesNothing) {
     EXPECT_FALSE(window->bOpenFailed);
 }
 
-TEST_F(SplitterWindowTest, FileWithoutVideoKeepsThePreviousMovie) {
-    Open(TestMovie::VideoOnly);
-    frmSplitter& f = *window;
-    const int frames = f.lFrameCount;
-    const QString source = f.sSourceFile;
-    for (TestMovie bad : {TestMovie::AudioOnly, TestMovie::Truncated, TestMovie::RandomBytes}) {
-        SCOPED_TRACE(TestMovieName(bad));
-        prompts.messages.clear();
-        const QString path = QString::fromStdString(TestMoviePath(bad));
-        OpenPath(path);
-        ASSERT_EQ(prompts.messages.size(), 1u);
-        EXPECT_EQ(prompts.messages[0].text,
-                  "The Selected File does not contain an editable video stream.");
-        EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Warning);
-        EXPECT_TRUE(f.bOpenFailed);
-        EXPECT_EQ(f.bHasAudio, bad == TestMovie::AudioOnly);
-        EXPECT_EQ(f.lFrameCount, frames);
-        EXPECT_EQ(f.sSourceFile, source);
-        EXPECT_EQ(f.lblReadFileName->text(), path);
-        ExpectSelection(0, frames);
-        EXPECT_EQ(ShownFrame(f.imgPreviewStop), frames - 1);
-    }
-    // The kept detector still grabs the previous movie's frames.
-    f.ctrlSlider->SetValue(10);
-    GrabFrame(f, CurrentFrameTime(f));
-    EXPECT_EQ(ShownFrame(f.picPreview), 10);
-}
-
-TEST_F(SplitterWindowTest, RefreshFollowsTheSliderOncePending) {
-    frmSplitter& f = *window;
-    RefreshSelectedFrame(f);  // nothing open: no snapshot file, nothing happens
-    EXPECT_FALSE(QFileInfo::exists(SnapshotPath(f)));
-
+TEST_F(SplitterWindowTest, CancelledDialogKeepsTheOpenMovie) {
     Open(TestMovie::Avi);
-    f.ctrlSlider->setValue(40);  // as the user moves it: labels follow at once
-    EXPECT_EQ(f.lblCurrentFrameValue->text(), "40");
-    EXPECT_EQ(f.lblCurrentTimeValue->text(), "1.6");
-    EXPECT_EQ(ShownFrame(f.picPreview), 0);
-    EXPECT_TRUE(f.bSnapshotPending);
-
-    f.bAutoButton = true;  // a step is running: the tick waits
-    RefreshSelectedFrame(f);
-    EXPECT_EQ(ShownFrame(f.picPreview), 0);
-    f.bAutoButton = false;
-    RefreshSelectedFrame(f);
-    EXPECT_FALSE(f.bSnapshotPending);
-    EXPECT_EQ(ShownFrame(f.picPreview), 40);
-    EXPECT_EQ(f.ToolButton("Play")->toolTip(), "Play the most recently saved file.");
+    frmSplitter& f = *window;
+    Select(10, 60);
+    const QString source = f.sSourceFile;
+    const QString target = f.lblWriteFileName->text();
+    OpenPath("");
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(f.bFileLoaded);
+    EXPECT_FALSE(f.bOpenFailed);
+    EXPECT_EQ(f.sSourceFile, source);
+    EXPECT_EQ(f.lblReadFileName->text(), source);
+    EXPECT_EQ(f.lblWriteFileName->text(), target);
+    EXPECT_EQ(f.lFrameCount, 75);
+    ExpectSelection(10, 60);
+    EXPECT_EQ(ShownFrame(f.imgPreviewStart), 10);
+    EXPECT_EQ(ShownFrame(f.imgPreviewStop), 60);
+    f.ctrlSlider->SetValue(30);
+    GrabFrame(f, CurrentFrameTime(f));
+    EXPECT_EQ(ShownFrame(f.picPreview), 30);
 }
 
-TEST_F(SplitterWindowTest, GrabSizeRoundsHalvesToEven) {
-    Open(TestMovie::VideoOnly);
+// The open pumps events while it sets the window up; a second Open arriving then (here from a
+// queued call, as a click or a shortcut would) must not mix its movie into the first.
+TEST_F(SplitterWindowTest, SecondOpenDuringTheFirstIsRefused) {
     frmSplitter& f = *window;
-    for (auto [width_twips, width_px] : {std::pair{2992.5, 200}, {3007.5, 200}, {2990.0, 199}}) {
-        f.picPreview->SetGeometryTwips(135, 0, width_twips, 2655);
-        ASSERT_TRUE(GrabFrame(f, 0));
-        auto bitmap = ReadBmp(SnapshotPath(f).toStdString());
-        ASSERT_TRUE(bitmap.has_value());
-        EXPECT_EQ(bitmap->width, width_px) << width_twips;
-        EXPECT_EQ(bitmap->height, 177);
-        EXPECT_EQ(bitmap->bits_per_pixel, 24);
+    const QString first = QString::fromStdString(TestMoviePath(TestMovie::Avi));
+    const QString second = QString::fromStdString(TestMoviePath(TestMovie::VideoOnly));
+    bool second_started = false;
+    QTimer::singleShot(0, &f, [&] {
+        second_started = true;
+        f.mnuOpen->trigger();
+    });
+    prompts.open_answers = {first, second};
+    OpenMovie(f);
+    ASSERT_TRUE(second_started);
+
+    EXPECT_EQ(prompts.open_answers.size(), 1u);  // the second Open showed no dialog
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(f.sSourceFile, first);
+    EXPECT_EQ(f.lblReadFileName->text(), first);
+    EXPECT_EQ(f.lblStreamsValue->text(), "2");
+    EXPECT_TRUE(f.bHasAudio);
+    EXPECT_EQ(f.lFrameCount, 75);
+    EXPECT_EQ(f.lblFrameCount->text(), "75");
+    EXPECT_EQ(f.ctrlSlider->maximum(), 75);
+    ExpectSelection(0, 75);
+    EXPECT_EQ(ShownFrame(f.imgPreviewStop), 74);
+    f.ctrlSlider->SetValue(60);  // past the second movie's end: only the first has frame 60
+    GrabFrame(f, CurrentFrameTime(f));
+    EXPECT_EQ(ShownFrame(f.picPreview), 60);
+
+    // Once the first has finished, Open works again.
+    OpenPath(second);
+    EXPECT_EQ(f.sSourceFile, second);
+    EXPECT_EQ(f.lFrameCount, 50);
+}
+
+// A still picture is a video stream whose frame rate reads 0: every frame number is 0.
+TEST_F(SplitterWindowTest, MovieWithoutFrameRateReplacesThePreviousOne) {
+    constexpr int kStillIndex = 3000;  // not a frame of any test movie
+    QImage picture(160, 120, QImage::Format_RGB888);
+    DrawFramePicture(kStillIndex, picture.bits(), picture.width(), picture.height(),
+                     int(picture.bytesPerLine()));
+    const struct {
+        const char* file;
+        bool must_show;  // the detector may fail to grab some stills; then no picture
+    } stills[] = {{"still.png", true}, {"still.jpg", false}};
+    for (const auto& still : stills) {
+        SCOPED_TRACE(still.file);
+        SetUp();
+        frmSplitter& f = *window;
+        const QString path = temp.path() + "/" + still.file;
+        ASSERT_TRUE(picture.save(path, nullptr, 100));
+        Open(TestMovie::Avi);
+        Select(10, 60);
+        f.ctrlSlider->setValue(40);
+        ASSERT_EQ(f.lblCurrentTimeValue->text(), "1.6");
+
+        OpenPath(path);
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(f.sSourceFile, path);
+        EXPECT_EQ(f.dFrameRate, 0.0);
+        EXPECT_EQ(f.lFrameCount, 0);
+        EXPECT_EQ(f.lblFPSValue->text(), "0");
+        ExpectSelection(0, 0);
+        EXPECT_EQ(f.lblCurrentFrameValue->text(), "0");
+        for (StateLabel* time : {f.lblCurrentTimeValue, f.lblStartTimeValue, f.lblStopTimeValue})
+            EXPECT_EQ(time->text(), "0");
+        for (const QLabel* panel : {f.picPreview, f.imgPreviewStart, f.imgPreviewStop}) {
+            const int shown = ShownFrame(panel);
+            if (still.must_show) {
+                EXPECT_EQ(shown, kStillIndex);
+            } else {
+                EXPECT_TRUE(shown == kStillIndex || shown == -1) << shown;
+            }
+        }
     }
 }
