@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QStyleOptionSlider>
+#include <QTest>
 #include <QTimer>
 
 #include "source/selection_editing.h"
@@ -200,5 +202,103 @@ TEST_F(SplitterWindowTest, MovieWithoutFrameRateReplacesThePreviousOne) {
                 EXPECT_TRUE(shown == kStillIndex || shown == -1) << shown;
             }
         }
+    }
+}
+
+// A press anywhere on the slider, handle or groove, holds the one-second refresh until the
+// button comes up again.
+TEST_F(SplitterWindowTest, PressOnTheSliderHoldsTheRefresh) {
+    Open(TestMovie::Avi);
+    frmSplitter& f = *window;
+    SelectionSlider* slider = f.ctrlSlider;
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = option.sliderValue = slider->value();
+    option.subControls = QStyle::SC_All;
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                         QStyle::SC_SliderHandle, slider);
+    const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                         QStyle::SC_SliderGroove, slider);
+    ASSERT_EQ(slider->value(), 0);
+    const struct {
+        const char* where;
+        QPoint point;
+    } presses[] = {{"handle", handle.center()},
+                   {"groove", QPoint(groove.right() - 2, groove.center().y())}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.where);
+        f.tmrTimer->start();
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, press.point);
+        EXPECT_FALSE(f.tmrTimer->isActive());
+        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, press.point);
+        EXPECT_TRUE(f.tmrTimer->isActive());
+        f.tmrTimer->stop();
+    }
+}
+
+TEST_F(SplitterWindowTest, FileWithoutVideoKeepsThePreviousMovie) {
+    Open(TestMovie::VideoOnly);
+    frmSplitter& f = *window;
+    const int frames = f.lFrameCount;
+    const QString source = f.sSourceFile;
+    for (TestMovie bad : {TestMovie::AudioOnly, TestMovie::Truncated, TestMovie::RandomBytes}) {
+        SCOPED_TRACE(TestMovieName(bad));
+        prompts.messages.clear();
+        const QString path = QString::fromStdString(TestMoviePath(bad));
+        OpenPath(path);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].text,
+                  "The Selected File does not contain an editable video stream.");
+        EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Warning);
+        EXPECT_TRUE(f.bOpenFailed);
+        EXPECT_EQ(f.bHasAudio, bad == TestMovie::AudioOnly);
+        EXPECT_EQ(f.lFrameCount, frames);
+        EXPECT_EQ(f.sSourceFile, source);
+        EXPECT_EQ(f.lblReadFileName->text(), path);
+        ExpectSelection(0, frames);
+        EXPECT_EQ(ShownFrame(f.imgPreviewStop), frames - 1);
+    }
+    // The kept detector still grabs the previous movie's frames.
+    f.ctrlSlider->SetValue(10);
+    GrabFrame(f, CurrentFrameTime(f));
+    EXPECT_EQ(ShownFrame(f.picPreview), 10);
+}
+
+TEST_F(SplitterWindowTest, RefreshFollowsTheSliderOncePending) {
+    frmSplitter& f = *window;
+    RefreshSelectedFrame(f);  // nothing open: no snapshot file, nothing happens
+    EXPECT_FALSE(QFileInfo::exists(SnapshotPath(f)));
+
+    Open(TestMovie::Avi);
+    f.ctrlSlider->setValue(40);  // as the user moves it: labels follow at once
+    EXPECT_EQ(f.lblCurrentFrameValue->text(), "40");
+    EXPECT_EQ(f.lblCurrentTimeValue->text(), "1.6");
+    EXPECT_EQ(ShownFrame(f.picPreview), 0);
+    EXPECT_TRUE(f.bSnapshotPending);
+
+    f.bAutoButton = true;  // a step is running: the tick waits
+    RefreshSelectedFrame(f);
+    EXPECT_EQ(ShownFrame(f.picPreview), 0);
+    f.bAutoButton = false;
+    RefreshSelectedFrame(f);
+    EXPECT_FALSE(f.bSnapshotPending);
+    EXPECT_EQ(ShownFrame(f.picPreview), 40);
+    EXPECT_EQ(f.ToolButton("Play")->toolTip(), "Play the most recently saved file.");
+}
+
+TEST_F(SplitterWindowTest, GrabSizeRoundsHalvesToEven) {
+    Open(TestMovie::VideoOnly);
+    frmSplitter& f = *window;
+    for (auto [width_twips, width_px] : {std::pair{2992.5, 200}, {3007.5, 200}, {2990.0, 199}}) {
+        f.picPreview->SetGeometryTwips(135, 0, width_twips, 2655);
+        ASSERT_TRUE(GrabFrame(f, 0));
+        auto bitmap = ReadBmp(SnapshotPath(f).toStdString());
+        ASSERT_TRUE(bitmap.has_value());
+        EXPECT_EQ(bitmap->width, width_px) << width_twips;
+        EXPECT_EQ(bitmap->height, 177);
+        EXPECT_EQ(bitmap->bits_per_pixel, 24);
     }
 }
