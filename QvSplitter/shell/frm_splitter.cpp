@@ -175,11 +175,13 @@ frmSplitter::frmSplitter(UserPrompts* prompts) {
 
     tmrTimer = new QTimer(this);
     tmrTimer->setInterval(1000);
-    ConnectSourceHandlers(*this);
+    source_events_ = ConnectSourceHandlers(*this);
     tmrTimer->start();
 }
 
-frmSplitter::~frmSplitter() = default;
+// The controls go after this body has run, when the window is no longer a frmSplitter; the
+// filter reads the window's fields, so it must not see their last events.
+frmSplitter::~frmSplitter() { delete source_events_; }
 
 QAction* frmSplitter::ToolButton(const QString& key) const {
     return Toolbar1->findChild<QAction*>(key);

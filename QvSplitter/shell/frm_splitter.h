@@ -49,6 +49,7 @@ public:
     bool bAutoButton = false;
     bool bCancel = false;
     bool bPlayTrimmed = false;
+    bool bOpening = false;  // an Open is under way; another is refused until it ends
 
     // Menus and toolbar.
     QToolBar* Toolbar1 = nullptr;
@@ -131,6 +132,7 @@ private:
     void BuildPositionBar(QWidget* client);
     void BuildFileStrip(QWidget* client);
 
+    QObject* source_events_ = nullptr;  // the controls' event filter
     std::unique_ptr<UserPrompts> own_prompts_;
     UserPrompts* prompts_;
 };

@@ -2,13 +2,11 @@
 #include "source/file_helpers.h"
 
 #include <fcntl.h>
-#include <glob.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -17,6 +15,19 @@ bool IsPrivateFolder(const QByteArray& path) {
     struct stat info {};
     if (lstat(path.constData(), &info) != 0) return false;
     return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 077) == 0;
+}
+
+// Relative names in these variables depend on the current folder and are not used.
+bool IsAbsoluteFolder(const QByteArray& path) {
+    struct stat info {};
+    return path.startsWith('/') && stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// $TMPDIR when it names a folder, else /tmp, as the C library's temporary files do.
+QString SystemTempFolder() {
+    QByteArray tmpdir = qgetenv("TMPDIR");
+    if (IsAbsoluteFolder(tmpdir)) return QDir::cleanPath(QFile::decodeName(tmpdir));
+    return QStringLiteral("/tmp");
 }
 
 }  // namespace
@@ -31,9 +42,9 @@ QString StripNulls(const QString& text) {
 
 QString GetTempFolder() {
     QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && IsPrivateFolder(runtime))
+    if (runtime.startsWith('/') && IsPrivateFolder(runtime))
         return StripNulls(QString::fromLocal8Bit(runtime));
-    QByteArray folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/qvsplitter-") +
+    QByteArray folder = QFile::encodeName(SystemTempFolder() + QStringLiteral("/qvsplitter-") +
                                           QString::number(getuid()));
     mkdir(folder.constData(), 0700);  // an existing folder is checked below like a new one
     if (!IsPrivateFolder(folder)) return {};
@@ -41,18 +52,20 @@ QString GetTempFolder() {
 }
 
 bool FileExists(const QString& path) {
-    if (path.isEmpty() || QFileInfo(path).isDir()) return false;
-    int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (path.isEmpty()) return false;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    // Non-blocking, in case a pipe took the file's place since the check: its open would wait
+    // for a writer.
+    int fd = open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return false;
+    bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     close(fd);
-    return true;
+    return regular;
 }
 
 bool PathFound(const QString& path) {
-    if (path.isEmpty()) return false;
-    glob_t found{};
-    int status = glob(QFile::encodeName(path).constData(), GLOB_NOSORT, nullptr, &found);
-    bool any = status == 0 && found.gl_pathc > 0;
-    globfree(&found);
-    return any;
+    struct stat info {};
+    return !path.isEmpty() && lstat(QFile::encodeName(path).constData(), &info) == 0;
 }

@@ -1,7 +1,9 @@
 // The Open command and the stream facts it applies.
 #include "source/open_movie.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 #include "shell/busy_cursor.h"
 #include "shell/frm_splitter.h"
@@ -72,9 +74,23 @@ void ShowSelectionControls(frmSplitter& f) {
     f.QvTick1->Refresh();
 }
 
+// Nothing of the previous movie may stay in the panels, nor in the snapshot file, which a
+// grab that fails on the new movie would load again.
+void ForgetPreviousPictures(frmSplitter& f) {
+    QFile::remove(SnapshotPath(f));
+    for (QLabel* picture : {f.picPreview, f.imgPreviewStart, f.imgPreviewStop}) picture->clear();
+}
+
+// The selected frame's labels for the new movie; without a frame rate every frame is at 0 s.
+void ShowOpenedFrameLabels(frmSplitter& f) {
+    ShowSelectedFrameLabels(f);
+    if (f.dFrameRate == 0) f.lblCurrentTimeValue->setText(QStringLiteral("0"));
+}
+
 // The window after a probe that found video: facts, first frame, markers, whole selection.
 void SetUpWindow(frmSplitter& f, ComPtr<IMediaDet> detector, const QString& name,
                  const StreamScan& scan, BusyCursor& busy) {
+    ForgetPreviousPictures(f);
     f.lblSelected->hide();
     f.oMediaDet = std::move(detector);
     Pump();
@@ -88,18 +104,20 @@ void SetUpWindow(frmSplitter& f, ComPtr<IMediaDet> detector, const QString& name
     f.ctrlSlider->SetValue(0);
     SliderScrolled(f);
     Pump();
-    ShowSelectedFrameLabels(f);
+    ShowOpenedFrameLabels(f);
     PlaceMarkersAtEnds(f);
     SetLength(f, 0);
     ShowSelectionControls(f);
     busy.Restore();
-    ShowSelectedFrameLabels(f);
+    ShowOpenedFrameLabels(f);
     f.txtStart->setText(QStringLiteral("0"));
     f.txtEnd->setText(QString::number(f.lFrameCount));
     f.lEndFrame = f.lFrameCount;
     f.ctrlSlider->SetValue(f.lFrameCount);
     f.lblFrameCount->setText(QString::number(f.lFrameCount));
     SetEnd(f);
+    // Set End grabs only with a frame rate; without one the end is the frame at 0 s.
+    if (f.dFrameRate == 0) f.imgPreviewStop->setPixmap(f.picPreview->pixmap());
     SliderScrolled(f);
     Pump();
     f.ToolButton(QStringLiteral("PreviewFromDisk"))
@@ -129,6 +147,10 @@ void SetStreamInfo(frmSplitter& f, double length_s, double rate) {
 }
 
 void OpenMovie(frmSplitter& f) {
+    // The open pumps events; an Open started from one of them would mix its movie into this
+    // one (its detector and counts with our path and streams), so it is refused.
+    if (f.bOpening) return;
+    QScopedValueRollback opening(f.bOpening, true);
     f.bOpenFailed = false;
     BusyCursor busy;
     const QString name = f.Prompts().OpenFileName(QtNameFilter(SetFilter()));

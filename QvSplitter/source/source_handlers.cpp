@@ -21,7 +21,7 @@ bool IsEnter(QEvent* event) {
 }
 
 // Mouse and key events that Qt's widgets do not turn into signals of their own: double-clicks
-// on the panel titles, Enter held on a step button, and marker drags.
+// on the panel titles, Enter held on a step button, presses on the slider, and marker drags.
 class SourceEvents : public QObject {
 public:
     explicit SourceEvents(frmSplitter& f) : QObject(&f), f_(f) {}
@@ -38,25 +38,37 @@ public:
                 return true;
             }
         }
+        if (watched == f_.ctrlSlider) SliderEvent(event);
         if (watched == f_.imgSplitter || watched == f_.imgSplitter2 || watched == f_.PositionBar)
             return MarkerEvent(watched, event);
         return false;
     }
 
 private:
+    // Any press on the slider, on its handle or its groove, holds the one-second refresh
+    // until the button comes up.
+    void SliderEvent(QEvent* event) {
+        if (event->type() == QEvent::MouseButtonPress) f_.tmrTimer->stop();
+        if (event->type() == QEvent::MouseButtonRelease) {
+            Pump();
+            f_.tmrTimer->start();
+        }
+    }
+
     bool MarkerEvent(QObject* watched, QEvent* event) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {
             case QEvent::MouseButtonPress:
                 if (watched == f_.PositionBar) return false;
                 BeginMarkerDrag(f_, watched == f_.imgSplitter2);
                 f_.PositionBar->grabMouse();  // the marker hides; the bar follows the drag
                 return true;
-            case QEvent::MouseMove:
+            case QEvent::MouseMove: {
                 if (watched != f_.PositionBar) return false;
+                auto* mouse = static_cast<QMouseEvent*>(event);
                 MoveMarkerDrag(f_,
                                f_.PositionBar->mapFromGlobal(mouse->globalPosition()).x() * 15.0);
                 return true;
+            }
             case QEvent::MouseButtonRelease:
                 if (!f_.bDragStart && !f_.bDragEnd) return false;
                 f_.PositionBar->releaseMouse();
@@ -83,21 +95,12 @@ void ConnectButtons(frmSplitter& f) {
     QObject::connect(f.cmdEndDown, &QPushButton::clicked, &f, [&f] { StepEnd(f, -1); });
 }
 
-void ConnectSlider(frmSplitter& f) {
-    QObject::connect(f.ctrlSlider, &SelectionSlider::Scrolled, &f, [&f] { SliderScrolled(f); });
-    QObject::connect(f.ctrlSlider, &QSlider::sliderPressed, &f, [&f] { f.tmrTimer->stop(); });
-    QObject::connect(f.ctrlSlider, &QSlider::sliderReleased, &f, [&f] {
-        Pump();
-        f.tmrTimer->start();
-    });
-}
-
 }  // namespace
 
-void ConnectSourceHandlers(frmSplitter& f) {
+QObject* ConnectSourceHandlers(frmSplitter& f) {
     ConnectLabelReactions(f);
     ConnectButtons(f);
-    ConnectSlider(f);
+    QObject::connect(f.ctrlSlider, &SelectionSlider::Scrolled, &f, [&f] { SliderScrolled(f); });
     QObject::connect(f.mnuOpen, &QAction::triggered, &f, [&f] { OpenMovie(f); });
     QObject::connect(f.ToolButton(QStringLiteral("FileOpen")), &QAction::triggered, &f,
                      [&f] { OpenMovie(f); });
@@ -108,6 +111,7 @@ void ConnectSourceHandlers(frmSplitter& f) {
     auto* events = new SourceEvents(f);
     for (QObject* watched : std::initializer_list<QObject*>{
              f.Label4, f.Label5, f.cmdStartUp, f.cmdStartDown, f.cmdEndUp, f.cmdEndDown,
-             f.imgSplitter, f.imgSplitter2, f.PositionBar})
+             f.ctrlSlider, f.imgSplitter, f.imgSplitter2, f.PositionBar})
         watched->installEventFilter(events);
+    return events;
 }

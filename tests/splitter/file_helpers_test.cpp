@@ -2,12 +2,55 @@
 #include "source/file_helpers.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
+#include <optional>
+
+namespace {
+
+// Runs `test` in a child process: its result, or nullopt when it did not come back within
+// `limit_s` (a blocked open never returns, and would hang the test itself).
+std::optional<bool> ResultInChild(const std::function<bool()>& test, unsigned limit_s = 20) {
+    pid_t child = fork();
+    if (child == 0) {
+        alarm(limit_s);
+        _exit(test() ? 1 : 0);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return std::nullopt;
+    return WEXITSTATUS(status) == 1;
+}
+
+void Touch(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write("x");
+}
+
+// Sets a variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedEnv() { had_ ? qputenv(name_, old_) : qunsetenv(name_); }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+}  // namespace
 
 TEST(FileHelpersTest, StripsPathsAndNulls) {
     EXPECT_EQ(StripPath("/clips/movie.avi"), "movie.avi");
@@ -48,7 +91,72 @@ TEST(FileHelpersTest, ExistenceTests) {
     EXPECT_FALSE(FileExists(root.path()));
     EXPECT_FALSE(FileExists(""));
     EXPECT_TRUE(PathFound(file));
-    EXPECT_TRUE(PathFound(root.path() + "/*.avi"));
-    EXPECT_FALSE(PathFound(root.path() + "/*.mpg"));
+    EXPECT_TRUE(PathFound(root.path()));
+    EXPECT_FALSE(PathFound(root.path() + "/missing.avi"));
     EXPECT_FALSE(PathFound(""));
+}
+
+TEST(FileHelpersTest, PatternCharactersInNamesAreLiteral) {
+    QTemporaryDir root;
+    for (const char* name : {"br[1].avi", "a*b.avi", "what?.avi", "[x]"})
+        Touch(root.path() + "/" + name);
+    const struct {
+        const char* name;
+        bool found;
+    } cases[] = {
+        {"br[1].avi", true}, {"a*b.avi", true},    {"what?.avi", true}, {"[x]", true},
+        {"*.avi", false},    {"br?1].avi", false}, {"br1.avi", false},  {"x", false},
+        {"a?b.avi", false},  {"*", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = root.path() + "/" + c.name;
+        EXPECT_EQ(PathFound(path), c.found);
+        EXPECT_EQ(FileExists(path), c.found);
+    }
+}
+
+TEST(FileHelpersTest, NamedPipeIsNotAFileAndDoesNotBlock) {
+    QTemporaryDir root;
+    const QString pipe = root.path() + "/clip.avi";
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // Nobody writes to the pipe: an open for reading that waits for a writer never returns.
+    EXPECT_EQ(ResultInChild([&] { return FileExists(pipe); }), std::optional<bool>(false));
+    EXPECT_EQ(ResultInChild([&] { return PathFound(pipe); }), std::optional<bool>(true));
+}
+
+TEST(FileHelpersTest, TempFolderIgnoresRelativeAndMissingFolders) {
+    QTemporaryDir root;
+    const QString uid = QString::number(getuid());
+    const QString system = "/tmp/qvsplitter-" + uid;  // the system temporary folder's
+    // A private folder named "run" in the current folder, so a relative name would work.
+    const QString run = root.path() + "/run";
+    ASSERT_TRUE(QDir().mkdir(run));
+    chmod(QFile::encodeName(run).constData(), 0700);
+    const QString here = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root.path()));
+
+    const struct {
+        const char* what;
+        QByteArray runtime;  // empty: unset
+        QByteArray tmpdir;
+        QString folder;
+    } cases[] = {
+        {"relative runtime folder", "run", root.path().toLocal8Bit(),
+         root.path() + "/qvsplitter-" + uid},
+        {"absolute runtime folder", run.toLocal8Bit(), "/no/such/folder", run},
+        {"missing TMPDIR", "", "/no/such/folder", system},
+        {"relative TMPDIR", "", "run", system},
+        {"TMPDIR a file", "", "/dev/null", system},
+        {"TMPDIR with a trailing slash", "", (root.path() + "/").toLocal8Bit(),
+         root.path() + "/qvsplitter-" + uid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedEnv tmpdir("TMPDIR", c.tmpdir);
+        ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime);
+        if (c.runtime.isEmpty()) qunsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(GetTempFolder().toStdString(), c.folder.toStdString());
+    }
+    QDir::setCurrent(here);
 }

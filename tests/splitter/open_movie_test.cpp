@@ -3,7 +3,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <QTimer>
 
+#include "source/selection_editing.h"
 #include "source/snapshots.h"
 #include "source/time_text.h"
 #include "window_fixture.h"
@@ -73,7 +78,9 @@ TEST_F(SplitterWindowTest, DescribesTheWholeClip) {
     EXPECT_EQ(f.lblStartTimeValue->toolTip(), "Start time = 0 hours , 0 minutes , 0 seconds.");
     EXPECT_EQ(f.lblNet->text(), "Trimmed clip: 0 hours , 0 minutes , 3 seconds.");
     EXPECT_EQ(f.Command1->toolTip(), "Set the Start Frame to frame number 0.");
-    EXPECT_TRUE(f.ToolButton("PreviewFromDisk")->toolTip().startsWith("Preview "));
+    const QString name =
+        QFileInfo(QString::fromStdString(TestMoviePath(TestMovie::Avi))).fileName();
+    EXPECT_EQ(f.ToolButton("PreviewFromDisk")->toolTip(), "Preview " + name);
 }
 
 TEST_F(SplitterWindowTest, RefusesAnEmptyFileWithItsMessage) {
@@ -96,6 +103,140 @@ TEST_F(SplitterWindowTest, CancelledDialogChangesNothing) {
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_FALSE(window->bFileLoaded);
     EXPECT_FALSE(window->bOpenFailed);
+}
+
+TEST_F(SplitterWindowTest, CancelledDialogKeepsTheOpenMovie) {
+    Open(TestMovie::Avi);
+    frmSplitter& f = *window;
+    Select(10, 60);
+    const QString source = f.sSourceFile;
+    const QString target = f.lblWriteFileName->text();
+    OpenPath("");
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(f.bFileLoaded);
+    EXPECT_FALSE(f.bOpenFailed);
+    EXPECT_EQ(f.sSourceFile, source);
+    EXPECT_EQ(f.lblReadFileName->text(), source);
+    EXPECT_EQ(f.lblWriteFileName->text(), target);
+    EXPECT_EQ(f.lFrameCount, 75);
+    ExpectSelection(10, 60);
+    EXPECT_EQ(ShownFrame(f.imgPreviewStart), 10);
+    EXPECT_EQ(ShownFrame(f.imgPreviewStop), 60);
+    f.ctrlSlider->SetValue(30);
+    GrabFrame(f, CurrentFrameTime(f));
+    EXPECT_EQ(ShownFrame(f.picPreview), 30);
+}
+
+// The open pumps events while it sets the window up; a second Open arriving then (here from a
+// queued call, as a click or a shortcut would) must not mix its movie into the first.
+TEST_F(SplitterWindowTest, SecondOpenDuringTheFirstIsRefused) {
+    frmSplitter& f = *window;
+    const QString first = QString::fromStdString(TestMoviePath(TestMovie::Avi));
+    const QString second = QString::fromStdString(TestMoviePath(TestMovie::VideoOnly));
+    bool second_started = false;
+    QTimer::singleShot(0, &f, [&] {
+        second_started = true;
+        f.mnuOpen->trigger();
+    });
+    prompts.open_answers = {first, second};
+    OpenMovie(f);
+    ASSERT_TRUE(second_started);
+
+    EXPECT_EQ(prompts.open_answers.size(), 1u);  // the second Open showed no dialog
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(f.sSourceFile, first);
+    EXPECT_EQ(f.lblReadFileName->text(), first);
+    EXPECT_EQ(f.lblStreamsValue->text(), "2");
+    EXPECT_TRUE(f.bHasAudio);
+    EXPECT_EQ(f.lFrameCount, 75);
+    EXPECT_EQ(f.lblFrameCount->text(), "75");
+    EXPECT_EQ(f.ctrlSlider->maximum(), 75);
+    ExpectSelection(0, 75);
+    EXPECT_EQ(ShownFrame(f.imgPreviewStop), 74);
+    f.ctrlSlider->SetValue(60);  // past the second movie's end: only the first has frame 60
+    GrabFrame(f, CurrentFrameTime(f));
+    EXPECT_EQ(ShownFrame(f.picPreview), 60);
+
+    // Once the first has finished, Open works again.
+    OpenPath(second);
+    EXPECT_EQ(f.sSourceFile, second);
+    EXPECT_EQ(f.lFrameCount, 50);
+}
+
+// A still picture is a video stream whose frame rate reads 0: every frame number is 0.
+TEST_F(SplitterWindowTest, MovieWithoutFrameRateReplacesThePreviousOne) {
+    constexpr int kStillIndex = 3000;  // not a frame of any test movie
+    QImage picture(160, 120, QImage::Format_RGB888);
+    DrawFramePicture(kStillIndex, picture.bits(), picture.width(), picture.height(),
+                     int(picture.bytesPerLine()));
+    const struct {
+        const char* file;
+        bool must_show;  // the detector may fail to grab some stills; then no picture
+    } stills[] = {{"still.png", true}, {"still.jpg", false}};
+    for (const auto& still : stills) {
+        SCOPED_TRACE(still.file);
+        SetUp();
+        frmSplitter& f = *window;
+        const QString path = temp.path() + "/" + still.file;
+        ASSERT_TRUE(picture.save(path, nullptr, 100));
+        Open(TestMovie::Avi);
+        Select(10, 60);
+        f.ctrlSlider->setValue(40);
+        ASSERT_EQ(f.lblCurrentTimeValue->text(), "1.6");
+
+        OpenPath(path);
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(f.sSourceFile, path);
+        EXPECT_EQ(f.dFrameRate, 0.0);
+        EXPECT_EQ(f.lFrameCount, 0);
+        EXPECT_EQ(f.lblFPSValue->text(), "0");
+        ExpectSelection(0, 0);
+        EXPECT_EQ(f.lblCurrentFrameValue->text(), "0");
+        for (StateLabel* time : {f.lblCurrentTimeValue, f.lblStartTimeValue, f.lblStopTimeValue})
+            EXPECT_EQ(time->text(), "0");
+        for (const QLabel* panel : {f.picPreview, f.imgPreviewStart, f.imgPreviewStop}) {
+            const int shown = ShownFrame(panel);
+            if (still.must_show) {
+                EXPECT_EQ(shown, kStillIndex);
+            } else {
+                EXPECT_TRUE(shown == kStillIndex || shown == -1) << shown;
+            }
+        }
+    }
+}
+
+// A press anywhere on the slider, handle or groove, holds the one-second refresh until the
+// button comes up again.
+TEST_F(SplitterWindowTest, PressOnTheSliderHoldsTheRefresh) {
+    Open(TestMovie::Avi);
+    frmSplitter& f = *window;
+    SelectionSlider* slider = f.ctrlSlider;
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = option.sliderValue = slider->value();
+    option.subControls = QStyle::SC_All;
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                         QStyle::SC_SliderHandle, slider);
+    const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option,
+                                                         QStyle::SC_SliderGroove, slider);
+    ASSERT_EQ(slider->value(), 0);
+    const struct {
+        const char* where;
+        QPoint point;
+    } presses[] = {{"handle", handle.center()},
+                   {"groove", QPoint(groove.right() - 2, groove.center().y())}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.where);
+        f.tmrTimer->start();
+        QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, press.point);
+        EXPECT_FALSE(f.tmrTimer->isActive());
+        QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, press.point);
+        EXPECT_TRUE(f.tmrTimer->isActive());
+        f.tmrTimer->stop();
+    }
 }
 
 TEST_F(SplitterWindowTest, FileWithoutVideoKeepsThePreviousMovie) {

@@ -1,8 +1,10 @@
 #include "window_fixture.h"
 
+#include <QFile>
 #include <QImage>
 
 #include "source/open_movie.h"
+#include "source/selection_editing.h"
 #include "source/time_text.h"
 
 void SplitterWindowTest::SetUpTestSuite() {
@@ -14,8 +16,15 @@ void SplitterWindowTest::SetUpTestSuite() {
 }
 
 void SplitterWindowTest::SetUp() {
+    // The window finds its temporary folder as it is built: under this test's folder, so the
+    // snapshot never lands in the real temporary folder.
+    const QByteArray tmpdir = qgetenv("TMPDIR"), runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    qunsetenv("XDG_RUNTIME_DIR");
     window = std::make_unique<frmSplitter>(&prompts);
-    window->sTempDirectory = temp.path() + "/";
+    tmpdir.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmpdir);
+    if (!runtime.isNull()) qputenv("XDG_RUNTIME_DIR", runtime);
+    EXPECT_TRUE(window->sTempDirectory.startsWith(temp.path() + "/"));
     window->tmrTimer->stop();  // tests run the refresh tick themselves
     window->show();
 }
@@ -34,6 +43,13 @@ int SplitterWindowTest::ShownFrame(const QLabel* picture) {
     if (image.isNull()) return -1;
     return FrameIndexInPicture(image.constBits(), image.width(), image.height(),
                                static_cast<int>(image.bytesPerLine()));
+}
+
+void SplitterWindowTest::Select(int start, int end) {
+    window->txtEnd->setText(QString::number(end));
+    SetEnd(*window);
+    window->txtStart->setText(QString::number(start));
+    SetStart(*window);
 }
 
 void SplitterWindowTest::ExpectSelection(int start, int end) {

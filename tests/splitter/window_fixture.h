@@ -7,10 +7,16 @@
 #include <QTemporaryDir>
 #include <deque>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "shell/frm_splitter.h"
 #include "test_movies.h"
+
+/// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 struct ShownMessage {
     QString text;
@@ -48,6 +54,8 @@ protected:
     void OpenPath(const QString& path);
     /// The frame number a panel's picture shows, -1 when it shows none.
     static int ShownFrame(const QLabel* picture);
+    /// Makes start..end the selection through the entry boxes, end first.
+    void Select(int start, int end);
     /// Fields, labels and the slider's selection agree.
     void ExpectSelection(int start, int end);
 
