@@ -1,6 +1,8 @@
 // Frame grab speed: the detector's grab at random times and of the next frame, each beside
 // the reference `ffmpeg -ss T -i F -frames:v 1` run on the same times in the same run; and
-// opening a movie up to its first frame, beside `ffprobe -show_streams`.
+// opening a movie up to its first frame, beside `ffprobe -show_streams`; and the first open
+// in a fresh process (plugins not yet loaded), with and without the start-up warm-up, beside
+// the same ffprobe figure.
 //
 // The movie: 640 x 480, 25 fps MPEG-4 ASP in AVI, a keyframe every 250 frames, 60 s, made
 // once with GStreamer and cached beside the test movies. Each benchmark reports the median
@@ -14,12 +16,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "com/com_ptr.h"
 #include "media/media_det.h"
+#include "media/warm_up.h"
 #include "movie_maker.h"
 
 extern char** environ;
@@ -170,25 +175,84 @@ void BM_NextFrameGrabFfmpeg(benchmark::State& state) {
     RunGrabs(state, [&](int i) { return RunFfmpeg((first + 1 + i) / double(kFps), out); });
 }
 
+bool OpenAsTheOpenCommandDoes() {
+    const Bstr out(BitmapPath("open"));
+    ComPtr<IMediaDet> det = OpenDetector();
+    LONG streams = 0;
+    if (!det || FAILED(det->get_OutputStreams(&streams))) return false;
+    for (LONG i = 0; i < streams; ++i) {
+        Bstr type;
+        double length_s = 0, rate = 0;
+        det->put_CurrentStream(i);
+        det->get_StreamTypeB(type.Put());
+        det->get_StreamLength(&length_s);
+        det->get_FrameRate(&rate);
+    }
+    return SUCCEEDED(det->WriteBitmapBits(0, kWidth, kHeight, out.Get()));
+}
+
 // Opening as the Open command does: a new detector on the file, every stream's type, length
 // and rate, then the first frame.
 void BM_OpenToFirstFrame(benchmark::State& state) {
-    const Bstr out(BitmapPath("open"));
-    RunGrabs(state, [&](int) {
-        ComPtr<IMediaDet> det = OpenDetector();
-        LONG streams = 0;
-        if (!det || FAILED(det->get_OutputStreams(&streams))) return false;
-        for (LONG i = 0; i < streams; ++i) {
-            Bstr type;
-            double length_s = 0, rate = 0;
-            det->put_CurrentStream(i);
-            det->get_StreamTypeB(type.Put());
-            det->get_StreamLength(&length_s);
-            det->get_FrameRate(&rate);
-        }
-        return SUCCEEDED(det->WriteBitmapBits(0, kWidth, kHeight, out.Get()));
-    });
+    RunGrabs(state, [&](int) { return OpenAsTheOpenCommandDoes(); });
 }
+
+constexpr const char* kFirstOpenFlag = "--first-open-child=";
+
+/// In a child process: optionally the warm-up (as the splash time allows it to finish), then
+/// one timed open; prints the milliseconds, or nothing on failure.
+int FirstOpenChild(const std::string& mode) {
+    BenchMovie();  // made (or found) before the clock starts
+    if (mode == "warm") {
+        StartMediaWarmUp();
+        FinishMediaWarmUp();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    if (!OpenAsTheOpenCommandDoes()) return 1;
+    std::printf("%.3f\n", Seconds(start) * 1000);
+    return 0;
+}
+
+/// Runs this program as a first-open child; its figure in seconds, or a negative number.
+double RunFirstOpenChild(const char* mode) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    std::string self = "/proc/self/exe", flag = std::string(kFirstOpenFlag) + mode;
+    char* argv[] = {self.data(), flag.data(), nullptr};
+    posix_spawn_file_actions_t to_pipe;
+    posix_spawn_file_actions_init(&to_pipe);
+    posix_spawn_file_actions_adddup2(&to_pipe, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&to_pipe, fds[0]);
+    pid_t pid;
+    const int spawned = posix_spawn(&pid, argv[0], &to_pipe, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&to_pipe);
+    close(fds[1]);
+    std::string out;
+    char buffer[64];
+    for (ssize_t n; spawned == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, size_t(n));
+    close(fds[0]);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || out.empty()) return -1;
+    return std::atof(out.c_str()) / 1000;
+}
+
+/// The first open of a fresh process, the process start not counted.
+void FirstOpen(benchmark::State& state, const char* mode) {
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const double elapsed = RunFirstOpenChild(mode);
+        if (elapsed < 0) return state.SkipWithError("first open failed");
+        samples.push_back(elapsed);
+        state.SetIterationTime(elapsed);
+    }
+    state.counters["median_ms"] = Median(samples) * 1000;
+}
+
+void BM_FirstOpenCold(benchmark::State& state) { FirstOpen(state, "cold"); }
+void BM_FirstOpenWarmedUp(benchmark::State& state) { FirstOpen(state, "warm"); }
 
 void BM_OpenFfprobe(benchmark::State& state) {
     RunGrabs(state, [&](int) {
@@ -200,12 +264,16 @@ void BM_OpenFfprobe(benchmark::State& state) {
 
 BENCHMARK(BM_OpenToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_OpenFfprobe)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FirstOpenCold)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstOpenWarmedUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RandomGrab)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kGrabs);
 BENCHMARK(BM_RandomGrabFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kGrabs);
 BENCHMARK(BM_NextFrameGrab)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(240);
 BENCHMARK(BM_NextFrameGrabFfmpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]).rfind(kFirstOpenFlag, 0) == 0)
+        return FirstOpenChild(argv[1] + std::strlen(kFirstOpenFlag));
     benchmark::Initialize(&argc, argv);
     std::fprintf(stderr, "movie: %s\n", BenchMovie().c_str());
     benchmark::RunSpecifiedBenchmarks();

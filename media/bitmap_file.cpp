@@ -1,9 +1,12 @@
 // Frame to BMP: one GstVideoConverter pass does colour conversion and scaling into BGR rows
-// padded to 4 bytes (BMP's own row layout); the rows are then written bottom-up.
+// padded to 4 bytes (BMP's own row layout); the rows are then written bottom-up to a
+// temporary file beside the target, which replaces the target only once it is complete.
 #include "bitmap_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +51,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
         ssize_t n = write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
         data += n, size -= size_t(n);
     }
@@ -64,10 +68,31 @@ HRESULT ResultOfErrno(int error) {
         case ENOTDIR:
             return HRESULT_FROM_WIN32(3);  // ERROR_PATH_NOT_FOUND
         case ENOSPC:
+        case EDQUOT:
             return HRESULT_FROM_WIN32(112);  // ERROR_DISK_FULL
+        case EFBIG:
+            return HRESULT_FROM_WIN32(223);  // ERROR_FILE_TOO_LARGE
         default:
             return E_FAIL;
     }
+}
+
+/// Writes `bytes` to a new file beside `path` and renames it over `path`, so that a write that
+/// fails (disk full, file size limit) leaves what `path` held. Only a regular file (or a link,
+/// which is replaced, not followed) is replaced; a device, pipe or folder is refused. Gives 0
+/// or the errno value of the failure.
+int ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
+    if (fd < 0) return errno;
+    int error = WriteAll(fd, bytes.data(), bytes.size()) ? 0 : errno;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && rename(temp.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) unlink(temp.c_str());
+    return error;
 }
 
 }  // namespace
@@ -87,13 +112,9 @@ HRESULT BitmapWriter::Write(GstSample* frame, int width, int height, const std::
         std::memcpy(&file[header_bytes + row_bytes * size_t(height - 1 - y)],
                     &pixels_[row_bytes * size_t(y)], row_bytes);
 
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return ResultOfErrno(errno);
-    bool ok = WriteAll(fd, file.data(), file.size());
-    int error = ok ? 0 : errno;
-    if (close(fd) != 0 && ok) ok = false, error = errno;
-    if (!ok) GST_WARNING("could not write %s: %s", path.c_str(), g_strerror(error));
-    return ok ? S_OK : ResultOfErrno(error);
+    const int error = ReplaceFile(path, file);
+    if (error != 0) GST_WARNING("could not write %s: %s", path.c_str(), g_strerror(error));
+    return error == 0 ? S_OK : ResultOfErrno(error);
 }
 
 bool BitmapWriter::Convert(GstSample* frame, int width, int height) {

@@ -1,7 +1,9 @@
-// Reads single frames: frame k is the one whose display time holds the middle of
-// [k / rate, (k + 1) / rate), so rounding in the container's timestamps cannot pick a
-// neighbour. A frame a little ahead of the last one is reached by decoding on; anything else
-// by a flushing accurate seek. The last frame is found once, by decoding the stream's end.
+// Reads single frames. Media time counts from the start of the stream's first frame, whatever
+// timestamp the container gives it. Frame k is the last frame that starts at or before the
+// middle of [k / rate, (k + 1) / rate), so rounding in the container's timestamps cannot pick
+// a neighbour and a dropped frame (no picture of its own) repeats the one before. A frame a little
+// ahead of the last one is reached by decoding on; anything else by a flushing accurate seek. The
+// last frame is found once, by decoding the stream's end.
 #include "frame_reader.h"
 
 #include <algorithm>
@@ -18,6 +20,7 @@ constexpr GstClockTime kPullPoll = 50 * GST_MSECOND;
 constexpr GstClockTime kEndSearchStep = GST_SECOND;
 constexpr GstClockTime kReopenTimeout = 5 * GST_SECOND;
 constexpr double kMaxFrame = 1e12;  // far past any real end
+constexpr GstClockTime kFarTarget = G_MAXUINT64 / 2;
 
 GstSample* CopySample(GstSample* sample) {
     GstBuffer* copy = gst_buffer_copy_deep(gst_sample_get_buffer(sample));
@@ -33,8 +36,23 @@ FrameReader::FrameReader(SourcePipeline& source, const StreamFacts& facts)
     : source_(source), fps_num_(facts.fps_num), fps_den_(facts.fps_den) {
     if (fps_num_ > 0) frame_ns_ = gst_util_uint64_scale(GST_SECOND, fps_den_, fps_num_);
     length_ns_ = GstClockTime(std::max(0.0, facts.length_s) * GST_SECOND);
-    // The first grab seeks: where an unseeked stream starts is up to the demuxer (MPEG
-    // program streams may start a few frames in).
+}
+
+HRESULT FrameReader::Start(GstClockTime last_pts) {
+    // A seek, not the preroll frame: where an unseeked stream starts, and its segment, are up
+    // to the demuxer (MPEG program streams may start a few frames in).
+    bool found = false;
+    HRESULT hr = SeekTo(0);
+    if (SUCCEEDED(hr)) hr = DecodeOn(0, 1, &found);
+    if (FAILED(hr)) return hr;
+    if (current_.sample) origin_ = current_.start;
+    const GstClockTime first_pts = current_.pts;
+    if (GST_CLOCK_TIME_IS_VALID(first_pts) && GST_CLOCK_TIME_IS_VALID(last_pts) &&
+        last_pts >= first_pts && frame_ns_ > 0)
+        length_ns_ = last_pts - first_pts + frame_ns_;
+    GST_INFO("first frame at %" GST_TIME_FORMAT ", length %" GST_TIME_FORMAT,
+             GST_TIME_ARGS(origin_), GST_TIME_ARGS(length_ns_));
+    return S_OK;
 }
 
 HRESULT FrameReader::FrameAt(double time_s, GstSample** frame) {
@@ -48,26 +66,41 @@ HRESULT FrameReader::FrameAt(double time_s, GstSample** frame) {
         *frame = last_.sample.Get();
         return S_OK;
     }
-    if (current_.Holds(target)) {
+    if (ShownAt(target)) {
         found = true;
     } else if (ShouldDecodeOn(target)) {
         hr = DecodeOn(target, kDecodeOnFrames + 1, &found);
     }
-    if (SUCCEEDED(hr) && !found) hr = SeekAndDecode(target, &found);
+    if (SUCCEEDED(hr) && !(found && ShownAt(target))) hr = SeekAndDecode(target, &found);
     if (SUCCEEDED(hr) && !found) hr = FindLastFrame(target);
     if (FAILED(hr)) return hr;
     if (last_.sample && target >= last_.start) {
         *frame = last_.sample.Get();
         return S_OK;
     }
-    *frame = current_.sample.Get();
+    const Frame* shown = ShownAt(target);
+    *frame = shown ? shown->sample.Get() : current_.sample.Get();
     return *frame ? S_OK : E_FAIL;
 }
 
 GstClockTime FrameReader::TargetOf(double time_s) const {
-    if (frame_ns_ == 0) return GstClockTime(std::min(time_s, kMaxFrame) * GST_SECOND);
-    const double k = std::floor(std::min(time_s * fps_num_ / fps_den_ + 0.5, kMaxFrame));
-    return gst_util_uint64_scale(guint64(k) * 2 + 1, GST_SECOND * fps_den_, 2 * guint64(fps_num_));
+    GstClockTime from_origin = 0;
+    if (frame_ns_ == 0) {
+        from_origin = GstClockTime(std::min(time_s, kMaxFrame) * GST_SECOND);
+    } else {
+        const double k = std::floor(std::min(time_s * fps_num_ / fps_den_ + 0.5, kMaxFrame));
+        from_origin =
+            gst_util_uint64_scale(guint64(k) * 2 + 1, GST_SECOND * fps_den_, 2 * guint64(fps_num_));
+    }
+    return std::min(from_origin, kFarTarget - origin_) + origin_;
+}
+
+/// Of the last two frames pulled, the one shown at `target`; null when they do not tell.
+const FrameReader::Frame* FrameReader::ShownAt(GstClockTime target) const {
+    if (current_.Holds(target)) return &current_;
+    if (current_.sample && current_.start > target && previous_.sample && previous_.start <= target)
+        return &previous_;
+    return nullptr;
 }
 
 bool FrameReader::ShouldDecodeOn(GstClockTime target) const {
@@ -93,6 +126,7 @@ HRESULT FrameReader::DecodeOn(GstClockTime target, int max_frames, bool* found) 
             }
             return S_OK;
         }
+        previous_ = std::move(current_);
         current_ = std::move(next);
         next_from_ = current_.end;
         if (current_.Holds(target) || current_.start > target) {
@@ -112,10 +146,9 @@ HRESULT FrameReader::SeekAndDecode(GstClockTime target, bool* found) {
         HRESULT hr = SeekTo(start);
         if (SUCCEEDED(hr)) hr = DecodeOn(target, G_MAXINT, found);
         if (FAILED(hr) || start == 0) return hr;
-        if (*found && (current_.Holds(target) || (last_.sample && target >= last_.start)))
-            return hr;
+        if (*found && (ShownAt(target) || (last_.sample && target >= last_.start))) return hr;
         // Nothing at all past a target beyond the end: the last frame is wanted.
-        if (!*found && length_ns_ > 0 && target >= length_ns_) return hr;
+        if (!*found && length_ns_ > 0 && target >= origin_ + length_ns_) return hr;
         GST_DEBUG("landed at %" GST_TIME_FORMAT ", seeking further back",
                   GST_TIME_ARGS(current_.start));
     }
@@ -124,6 +157,7 @@ HRESULT FrameReader::SeekAndDecode(GstClockTime target, bool* found) {
 HRESULT FrameReader::SeekTo(GstClockTime target) {
     GST_DEBUG("seek to %" GST_TIME_FORMAT, GST_TIME_ARGS(target));
     current_ = {};
+    previous_ = {};
     positioned_ = false;
     // Errors of the stretch played so far do not concern the new one, but a decoder that
     // gave up may stay stuck: then the seek goes to a fresh pipeline.
@@ -173,7 +207,7 @@ HRESULT FrameReader::Pull(Frame* frame, bool* eos) {
 
 /// Seeks back from `from` by growing steps and decodes to the end until a frame shows up.
 HRESULT FrameReader::FindLastFrame(GstClockTime from) {
-    if (length_ns_ > 0) from = std::min(from, length_ns_);
+    if (length_ns_ > 0) from = std::min(from, origin_ + length_ns_);
     for (GstClockTime back = std::max(kEndSearchStep, 4 * frame_ns_);; back *= 4) {
         const GstClockTime start = from > back ? from - back : 0;
         HRESULT hr = SeekTo(start);
@@ -191,6 +225,7 @@ FrameReader::Frame FrameReader::Describe(GstSample* sample) const {
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     const GstSegment* segment = gst_sample_get_segment(sample);
     GstClockTime pts = buffer ? GST_BUFFER_PTS(buffer) : GST_CLOCK_TIME_NONE;
+    frame.pts = pts;
     if (segment && GST_CLOCK_TIME_IS_VALID(pts))
         frame.start = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts);
     if (!GST_CLOCK_TIME_IS_VALID(frame.start)) frame.start = next_from_;

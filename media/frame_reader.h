@@ -10,7 +10,16 @@ public:
     /// Reads from `source`'s video stream of `facts`; `source` outlives the reader.
     FrameReader(SourcePipeline& source, const StreamFacts& facts);
 
-    /// The frame shown at `time_s`: frame round(time_s x rate); at or past the end of the
+    /// Finds the stream's first frame, where media time 0 is. `last_pts` is the timestamp of
+    /// the last frame, when known: the length then runs from the first frame to one frame past
+    /// it; otherwise the length given with the facts stays.
+    HRESULT Start(GstClockTime last_pts);
+
+    /// Length of the video stream in seconds.
+    double length_s() const { return double(length_ns_) / GST_SECOND; }
+
+    /// The frame shown at `time_s`: the last frame that starts at or before the middle of
+    /// frame round(time_s x rate), counted from the first frame; at or past the end of the
     /// stream, the last frame. The sample stays owned by the reader until the next call.
     HRESULT FrameAt(double time_s, GstSample** frame);
 
@@ -18,11 +27,13 @@ private:
     struct Frame {
         GstRef<GstSample> sample;
         GstClockTime start = GST_CLOCK_TIME_NONE;  // stream time
+        GstClockTime pts = GST_CLOCK_TIME_NONE;    // the buffer's own timestamp
         GstClockTime end = GST_CLOCK_TIME_NONE;
         bool Holds(GstClockTime t) const { return sample && start <= t && t < end; }
     };
 
     GstClockTime TargetOf(double time_s) const;
+    const Frame* ShownAt(GstClockTime target) const;
     bool ShouldDecodeOn(GstClockTime target) const;
     HRESULT DecodeOn(GstClockTime target, int max_frames, bool* found);
     HRESULT SeekAndDecode(GstClockTime target, bool* found);
@@ -36,6 +47,8 @@ private:
     int fps_den_ = 1;
     GstClockTime frame_ns_ = 0;  // one frame's duration; 0 when the rate is not known
     GstClockTime length_ns_ = 0;
+    GstClockTime origin_ = 0;  // stream time of the first frame: media time 0
+    Frame previous_;           // the frame pulled before current_ since the last seek
     Frame current_;            // the frame last pulled
     bool positioned_ = false;  // the pipeline delivers the frames that follow next_from_
     GstClockTime next_from_ = 0;

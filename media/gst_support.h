@@ -9,6 +9,10 @@
 
 GST_DEBUG_CATEGORY_EXTERN(qv_media_debug);
 
+/// Sets up the environment GStreamer starts in (how ORC runs), once per process. Changes the
+/// environment: runs before other threads read it where that matters (see StartMediaWarmUp).
+void PrepareMediaEnvironment();
+
 /// Starts GStreamer once per process; false when it cannot start.
 bool EnsureGstreamer();
 

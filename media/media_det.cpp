@@ -18,6 +18,7 @@
 namespace {
 
 constexpr GstClockTime kOpenTimeout = 5 * GST_SECOND;
+constexpr GstClockTime kEndScanTimeout = 2 * GST_SECOND;
 constexpr LONG kMaxBitmapSide = 16384;
 constexpr double kMaxBitmapPixels = 64.0 * 1024 * 1024;
 
@@ -48,10 +49,18 @@ public:
         auto source = std::make_unique<SourcePipeline>();
         hr = source->Open(file, kOpenTimeout);
         if (FAILED(hr)) return hr;
+        if (source->video_stream() >= 0) {
+            // The video stream's length is what its frames span, which the container's
+            // estimate (MPEG program streams) may miss.
+            const GstClockTime last_pts = source->FindLastVideoStart(kEndScanTimeout);
+            auto reader = std::make_unique<FrameReader>(
+                *source, source->streams()[size_t(source->video_stream())]);
+            hr = reader->Start(last_pts);
+            if (FAILED(hr)) return hr;
+            source->SetVideoLength(reader->length_s());
+            reader_ = std::move(reader);
+        }
         source_ = std::move(source);
-        if (source_->video_stream() >= 0)
-            reader_ = std::make_unique<FrameReader>(
-                *source_, source_->streams()[size_t(source_->video_stream())]);
         return S_OK;
     }
 

@@ -8,6 +8,9 @@
 #include <gst/video/video.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <string_view>
 #include <thread>
 
@@ -60,6 +63,44 @@ GstPadProbeReturn AcceptVideoMeta(GstPad*, GstPadProbeInfo* info, gpointer) {
 }
 
 gint64 NowUs() { return g_get_monotonic_time(); }
+
+constexpr GstClockTime kEndScanStep = 2 * GST_SECOND;
+
+/// What a pad probe sees of a stream while it drops the buffers: the latest buffer timestamp
+/// and whether the stream has ended. Timestamps are the buffers' own, not stream times: some
+/// demuxers' segments (MPEG program streams) do not map them to stream time.
+struct TimestampScan {
+    std::mutex mutex;
+    std::condition_variable changed;
+    GstClockTime last_start = GST_CLOCK_TIME_NONE;
+    bool ended = false;
+
+    /// The probe's data is a std::shared_ptr<TimestampScan>*, freed with the probe (which may
+    /// outlive gst_pad_remove_probe while a streaming thread is inside it).
+    static GstPadProbeReturn OnData(GstPad*, GstPadProbeInfo* info, gpointer data) {
+        TimestampScan* me = static_cast<std::shared_ptr<TimestampScan>*>(data)->get();
+        std::lock_guard lock(me->mutex);
+        if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+            GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+            // Demuxers of containers without presentation times (AVI) give decoding times.
+            GstClockTime pts = GST_BUFFER_PTS(buffer);
+            if (!GST_CLOCK_TIME_IS_VALID(pts)) pts = GST_BUFFER_DTS(buffer);
+            if (GST_CLOCK_TIME_IS_VALID(pts) &&
+                (!GST_CLOCK_TIME_IS_VALID(me->last_start) || pts > me->last_start))
+                me->last_start = pts;
+            return GST_PAD_PROBE_DROP;
+        }
+        GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) {
+            me->ended = true;
+            me->changed.notify_all();
+        }
+        return GST_PAD_PROBE_OK;
+    }
+    static void Release(gpointer data) {
+        delete static_cast<std::shared_ptr<TimestampScan>*>(data);
+    }
+};
 
 }  // namespace
 
@@ -116,6 +157,7 @@ HRESULT SourcePipeline::Open(const std::string& path, GstClockTime timeout) {
             GstRef<GstSample>::Adopt(gst_app_sink_try_pull_preroll(frames(), 0));
         if (!first) hr = VFW_E_INVALID_FILE_FORMAT;
     }
+    if (SUCCEEDED(hr) && video_stream_ < 0) LearnMissingLengths(timeout);
     if (FAILED(hr) || video_stream_ < 0) {
         gst_element_set_state(pipeline_.Get(), GST_STATE_NULL);
     } else {
@@ -274,10 +316,73 @@ void SourcePipeline::CollectStreams() {
     });
     streams_.clear();
     video_stream_ = -1;
+    video_demuxer_pad_.Reset();
     for (const auto& e : exposed_) {
-        if (e.decoded_video) video_stream_ = int(streams_.size());
+        if (e.decoded_video) {
+            video_stream_ = int(streams_.size());
+            const size_t at = order_of(e.stream_id);
+            if (at < demuxer_pads_.size()) video_demuxer_pad_ = demuxer_pads_[at];
+        }
         streams_.push_back(FactsOf(e.pad.Get()));
     }
+}
+
+/// Parsers of streams without a length header (MPEG audio without a Xing header) learn the
+/// length from the frames they parse: the streams are run, their buffers dropped, until the
+/// parser tells the length or the file ends.
+void SourcePipeline::LearnMissingLengths(GstClockTime timeout) {
+    auto missing = [this] {
+        return std::any_of(streams_.begin(), streams_.end(),
+                           [](const StreamFacts& s) { return s.length_s <= 0; });
+    };
+    if (!missing()) return;
+    GstRef<GstBus> bus = GstRef<GstBus>::Adopt(gst_element_get_bus(pipeline_.Get()));
+    gst_element_set_state(pipeline_.Get(), GST_STATE_PLAYING);
+    const gint64 deadline_us = NowUs() + gint64(timeout / GST_USECOND);
+    for (bool ended = false; !ended && missing();) {
+        const gint64 left_us = deadline_us - NowUs();
+        if (left_us <= 0) break;
+        GstRef<GstMessage> msg = GstRef<GstMessage>::Adopt(gst_bus_timed_pop_filtered(
+            bus.Get(), GstClockTime(left_us) * GST_USECOND,
+            GstMessageType(GST_MESSAGE_DURATION_CHANGED | GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
+        if (!msg) break;
+        ended = GST_MESSAGE_TYPE(msg.Get()) != GST_MESSAGE_DURATION_CHANGED;
+        std::lock_guard lock(mutex_);
+        for (size_t i = 0; i < streams_.size(); ++i)
+            if (streams_[i].length_s <= 0)
+                streams_[i].length_s = FactsOf(exposed_[i].pad.Get()).length_s;
+    }
+}
+
+GstClockTime SourcePipeline::FindLastVideoStart(GstClockTime timeout) {
+    if (!video_demuxer_pad_ || video_stream_ < 0) return GST_CLOCK_TIME_NONE;
+    const GstClockTime estimate =
+        GstClockTime(streams_[size_t(video_stream_)].length_s * GST_SECOND);
+    if (estimate == 0) return GST_CLOCK_TIME_NONE;
+    GstPad* pad = video_demuxer_pad_.Get();
+    GstClockTime found = GST_CLOCK_TIME_NONE;
+    for (GstClockTime back = kEndScanStep;; back *= 4) {
+        const GstClockTime start = estimate > back ? estimate - back : 0;
+        auto scan = std::make_shared<TimestampScan>();
+        const gulong probe = gst_pad_add_probe(
+            pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+            TimestampScan::OnData, new std::shared_ptr<TimestampScan>(scan),
+            TimestampScan::Release);
+        bool ended = false;
+        if (gst_element_seek_simple(pipeline_.Get(), GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH,
+                                    gint64(start))) {
+            std::unique_lock lock(scan->mutex);
+            ended = scan->changed.wait_for(lock, std::chrono::nanoseconds(timeout),
+                                           [&scan] { return scan->ended; });
+        }
+        gst_pad_remove_probe(pad, probe);
+        std::lock_guard lock(scan->mutex);
+        if (!ended) return GST_CLOCK_TIME_NONE;
+        found = scan->last_start;
+        if (GST_CLOCK_TIME_IS_VALID(found) || start == 0) break;
+    }
+    GST_INFO("last video timestamp %" GST_TIME_FORMAT, GST_TIME_ARGS(found));
+    return found;
 }
 
 StreamFacts SourcePipeline::FactsOf(GstPad* pad) const {

@@ -41,6 +41,13 @@ public:
     const std::vector<StreamFacts>& streams() const { return streams_; }
     /// Index in streams() of the stream the frames come from; -1 without video.
     int video_stream() const { return video_stream_; }
+    void SetVideoLength(double length_s) { streams_[size_t(video_stream_)].length_s = length_s; }
+
+    /// Timestamp (the buffers' own, as decoders pass them on) of the video stream's last frame,
+    /// from the demuxer's timestamps near the end of the file (nothing is decoded);
+    /// GST_CLOCK_TIME_NONE when they do not tell. Leaves the pipeline at the end of the
+    /// stream: the next read seeks.
+    GstClockTime FindLastVideoStart(GstClockTime timeout);
 
     GstElement* pipeline() const { return pipeline_.Get(); }
     GstAppSink* frames() const { return GST_APP_SINK(appsink_.Get()); }
@@ -67,6 +74,7 @@ private:
     void LinkStream(GstPad* pad, bool as_video);
     HRESULT WaitForPreroll(GstClockTime timeout);
     void CollectStreams();
+    void LearnMissingLengths(GstClockTime timeout);
     StreamFacts FactsOf(GstPad* pad) const;
 
     std::string path_;
@@ -77,6 +85,7 @@ private:
     std::vector<GstRef<GstPad>> demuxer_pads_;
     std::vector<StreamFacts> streams_;
     int video_stream_ = -1;
+    GstRef<GstPad> video_demuxer_pad_;  // the demuxer's pad of the decoded video stream
 };
 
 /// A result code for a GStreamer error.

@@ -55,31 +55,45 @@ std::vector<TestMovie> VideoMovies() {
 
 class FrameGrabTest : public ::testing::TestWithParam<TestMovie> {};
 
+// Frame k starts k / rate after the first frame, whatever timestamp the container gives
+// that; a dropped frame shows the picture before it.
 TEST_P(FrameGrabTest, GrabShowsTheFrameNearestTheTime) {
     Grabber g(GetParam());
     const int last = g.facts_.frames - 1;
     // Out of order, so that most grabs seek, across keyframes both ways.
-    for (int k : {0, last / 2, 1, last, 17, 16, 3, last - 1, 29, 13}) {
-        EXPECT_EQ(g.FrameAt(g.TimeOf(k)), k) << "frame " << k;
-        EXPECT_EQ(g.FrameAt(g.TimeOf(k + 0.4)), k) << "just after frame " << k;
+    for (int k : {0, last / 2, 1, last, 17, 16, 3, last - 1, 29, 13, 30, 2}) {
+        const int shown = g.facts_.PictureOf(k);
+        EXPECT_EQ(g.FrameAt(g.TimeOf(k)), shown) << "frame " << k;
+        EXPECT_EQ(g.FrameAt(g.TimeOf(k + 0.4)), shown) << "just after frame " << k;
         if (k < last) {
-            EXPECT_EQ(g.FrameAt(g.TimeOf(k + 0.6)), k + 1) << "just before " << k + 1;
+            EXPECT_EQ(g.FrameAt(g.TimeOf(k + 0.6)), g.facts_.PictureOf(k + 1))
+                << "just before " << k + 1;
         }
     }
 }
 
 TEST_P(FrameGrabTest, GrabsFrameAfterFrameShowConsecutiveFrames) {
     Grabber g(GetParam());
-    for (int k = 5; k < g.facts_.frames; ++k) ASSERT_EQ(g.FrameAt(g.TimeOf(k)), k);
+    for (int k = 0; k < g.facts_.frames; ++k)
+        ASSERT_EQ(g.FrameAt(g.TimeOf(k)), g.facts_.PictureOf(k)) << "frame " << k;
+}
+
+TEST_P(FrameGrabTest, FreshGrabOfEachOfTheLastFramesShowsIt) {
+    for (int back = 1; back <= 3; ++back) {
+        Grabber g(GetParam());
+        const int k = g.facts_.frames - back;
+        EXPECT_EQ(g.FrameAt(g.TimeOf(k)), g.facts_.PictureOf(k)) << "frame " << k;
+    }
 }
 
 TEST_P(FrameGrabTest, GrabAtOrPastTheEndShowsTheLastFrame) {
-    const int last = TestMovieFacts(GetParam()).frames - 1;
+    const MovieFacts& facts = TestMovieFacts(GetParam());
+    const int last = facts.PictureOf(facts.frames - 1);
     for (double extra_frames : {0.0, 0.5, 1.0, 25.0, 1e9}) {
         Grabber g(GetParam());  // fresh each time: the first grab goes straight to the end
         const double time_s = g.TimeOf(g.facts_.frames + extra_frames);
         EXPECT_EQ(g.FrameAt(time_s), last) << "at " << time_s << " s";
-        EXPECT_EQ(g.FrameAt(g.TimeOf(2)), 2);
+        EXPECT_EQ(g.FrameAt(g.TimeOf(2)), facts.PictureOf(2));
         EXPECT_EQ(g.FrameAt(time_s), last) << "again at " << time_s << " s";
     }
 }

@@ -43,8 +43,9 @@ std::vector<TestMovie> ReadableMovies() {
 
 // Container timestamps and MP3 padding leave audio lengths a little off the video's.
 constexpr double kAudioLengthTolerance_s = 0.25;
-// MPEG program streams only estimate their length.
-double LengthTolerance_s(TestMovie m) { return m == TestMovie::Mpeg ? 0.1 : 1e-6; }
+// The video stream's length is what its frames span; the Mpeg movie's encoder gives its
+// frames timestamps a little off the frame rate's grid.
+double LengthTolerance_s(TestMovie m) { return m == TestMovie::Mpeg ? 1e-4 : 1e-6; }
 
 }  // namespace
 
@@ -78,8 +79,7 @@ TEST_P(ReadableMovieTest, ReportsLengthAndRateOfEachStream) {
             EXPECT_DOUBLE_EQ(rate, facts.FrameRate());
         } else {
             EXPECT_EQ(rate, 0.0);
-            const double expected_s =
-                facts.HasVideo() ? facts.VideoLength_s() : 50 / 25.0;  // AudioOnly: 2 s
+            const double expected_s = facts.HasVideo() ? facts.VideoLength_s() : facts.sound_s;
             EXPECT_NEAR(length_s, expected_s, kAudioLengthTolerance_s);
         }
     }

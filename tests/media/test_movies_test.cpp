@@ -66,7 +66,9 @@ TEST_P(TestMovieProbeTest, IndependentReaderSeesTheStatedStreams) {
 INSTANTIATE_TEST_SUITE_P(Movies, TestMovieProbeTest,
                          ::testing::Values(TestMovie::Avi, TestMovie::VideoOnly,
                                            TestMovie::AudioFirst, TestMovie::AudioOnly,
-                                           TestMovie::Mpeg, TestMovie::Ntsc),
+                                           TestMovie::Mpeg, TestMovie::Ntsc,
+                                           TestMovie::MpegStartOffset, TestMovie::DroppedFrames,
+                                           TestMovie::Mp3),
                          [](const auto& info) { return TestMovieName(info.param); });
 
 TEST(FramePictureTest, ReadsBackEveryDrawnIndexAndRefusesDamagedPictures) {

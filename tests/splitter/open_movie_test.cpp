@@ -32,6 +32,7 @@ TEST_F(SplitterWindowTest, OpensEachMovieAndSelectsAllOfIt) {
         {TestMovie::AudioFirst, "2", "2", "25", true},
         {TestMovie::Mpeg, "2", "1", "25", true},
         {TestMovie::Ntsc, "1", "1", "29.97", false},
+        {TestMovie::MpegStartOffset, "2", "2", "25", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(TestMovieName(c.movie));
@@ -46,7 +47,7 @@ TEST_F(SplitterWindowTest, OpensEachMovieAndSelectsAllOfIt) {
         EXPECT_EQ(f.lblVideoStreamValue->text(), c.video_stream);
         EXPECT_EQ(f.lblFPSValue->text(), c.fps);
         EXPECT_EQ(f.bHasAudio, c.has_audio);
-        EXPECT_NEAR(f.lFrameCount, facts.frames, 1);
+        EXPECT_EQ(f.lFrameCount, facts.frames);
         EXPECT_EQ(f.lblFrameCount->text(), QString::number(f.lFrameCount));
 
         ExpectSelection(0, f.lFrameCount);

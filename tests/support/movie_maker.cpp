@@ -7,17 +7,24 @@
 // An AVI with audio first is written video first (avimux's order) and then reordered.
 #include "movie_maker.h"
 
+#include <fcntl.h>
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <stdexcept>
 
 #include "test_movies.h"
+
+extern char** environ;
 
 namespace {
 
@@ -133,7 +140,67 @@ bool PushPictures(GstElement* pipeline, const PatternMovieRecipe& r) {
     return ok;
 }
 
+bool WriteRawPictures(const FfmpegMovieRecipe& r, const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    const int stride = r.width * 3;
+    std::vector<uint8_t> picture(size_t(stride) * r.height);
+    for (int i = 0; i < r.frames && out; ++i) {
+        DrawFramePicture(i, picture.data(), r.width, r.height, stride);
+        out.write(reinterpret_cast<const char*>(picture.data()), std::streamsize(picture.size()));
+    }
+    return bool(out.flush());
+}
+
+/// ffmpeg's select filter that leaves out the dropped frames; with passthrough timing the
+/// frames keep their own timestamps, so the muxer sees the gaps.
+std::vector<std::string> DropArgs(const std::vector<int>& dropped) {
+    if (dropped.empty()) return {};
+    std::string expr;
+    for (int n : dropped) expr += (expr.empty() ? "eq(n," : "+eq(n,") + std::to_string(n) + ")";
+    return {"-vf", "select='not(" + expr + ")'", "-fps_mode", "passthrough"};
+}
+
 }  // namespace
+
+bool RunProgram(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) return false;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool MakeFfmpegPatternMovie(const FfmpegMovieRecipe& r, const std::string& path) {
+    std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin", "-y"};
+    if (r.audio_s > 0) {
+        args.insert(args.end(),
+                    {"-f", "lavfi", "-i",
+                     "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(r.audio_s)});
+    }
+    const std::string raw = path + ".rgb";
+    if (r.width > 0) {
+        if (!WriteRawPictures(r, raw)) return false;
+        args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
+                                 std::to_string(r.width) + "x" + std::to_string(r.height),
+                                 "-framerate", std::to_string(r.fps), "-i", raw});
+        for (auto& a : DropArgs(r.dropped)) args.push_back(a);
+    }
+    args.insert(args.end(), r.output_args.begin(), r.output_args.end());
+    args.push_back(path);
+    const bool ok = RunProgram(args);
+    std::error_code ec;
+    std::filesystem::remove(raw, ec);
+    return ok;
+}
 
 std::string TestMovieFolder() {
     const char* env = std::getenv("QV_TEST_MOVIES");

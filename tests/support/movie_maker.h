@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 /// The cache folder: $QV_TEST_MOVIES, else a folder under the build tree; created on demand.
 std::string TestMovieFolder();
@@ -30,6 +31,23 @@ struct PatternMovieRecipe {
     std::string muxer;          ///< e.g. "avimux".
     bool audio_first = false;   ///< AVI only: put the audio stream before the video stream.
 };
+
+/// Runs a program (no shell), its output discarded; true when it exits with 0.
+bool RunProgram(const std::vector<std::string>& argv);
+
+/// What MakeFfmpegPatternMovie writes: the frame-number pictures, fed to ffmpeg as raw RGB.
+struct FfmpegMovieRecipe {
+    int width = 0;  ///< 0: no video input
+    int height = 0;
+    int fps = 25;
+    int frames = 0;
+    std::vector<int> dropped;  ///< Frames given no timestamp of their own (left out).
+    double audio_s = 0;        ///< Length of a sine tone, the first input (input 0); 0: none.
+    std::vector<std::string> output_args;  ///< Maps, codecs and muxer, before the path.
+};
+
+/// Writes `recipe` with ffmpeg. The video input is ffmpeg's last input.
+bool MakeFfmpegPatternMovie(const FfmpegMovieRecipe& recipe, const std::string& path);
 
 /// Swaps the two streams of an AVI file written by avimux with bigfile=false.
 bool PutSecondAviStreamFirst(const std::string& path);

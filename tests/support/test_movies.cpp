@@ -25,6 +25,7 @@ struct Entry {
     std::string extension;
     MovieFacts facts;
     PatternMovieRecipe recipe;  // unused for the files that are not encoded
+    FfmpegMovieRecipe ffmpeg;   // used when it names output options
 };
 
 using SK = StreamKind;
@@ -50,7 +51,7 @@ const std::map<TestMovie, Entry>& Catalogue() {
         auto add = [&m](TestMovie k, std::string name, std::string ext,
                         std::vector<StreamKind> streams, PatternMovieRecipe r) {
             MovieFacts f = Facts(std::move(streams), r);
-            m[k] = Entry{std::move(name), std::move(ext), f, std::move(r)};
+            m[k] = Entry{std::move(name), std::move(ext), f, std::move(r), {}};
         };
         add(TestMovie::Avi, "Avi", ".avi", {SK::Video, SK::Audio},
             Recipe(160, 120, 25, 1, 75, kMsMpeg4, kMp3, "avimux"));
@@ -60,11 +61,44 @@ const std::map<TestMovie, Entry>& Catalogue() {
             Recipe(176, 144, 25, 1, 50, kMsMpeg4, kMp3, "avimux bigfile=false", true));
         add(TestMovie::AudioOnly, "AudioOnly", ".avi", {SK::Audio},
             Recipe(0, 0, 25, 1, 50, nullptr, kMp3, "avimux"));
+        m[TestMovie::AudioOnly].facts.sound_s = 2.0;
         add(TestMovie::Mpeg, "Mpeg", ".mpg", {SK::Video, SK::Audio},
             Recipe(320, 240, 25, 1, 50, "mpeg2enc ! mpegvideoparse", "lamemp3enc ! mpegaudioparse",
                    "avmux_mpeg"));
         add(TestMovie::Ntsc, "Ntsc", ".avi", {SK::Video},
             Recipe(64, 48, 30000, 1001, 60, kMsMpeg4, nullptr, "avimux"));
+        auto add_ffmpeg = [&m](TestMovie k, std::string name, std::string ext,
+                               std::vector<StreamKind> streams, FfmpegMovieRecipe r) {
+            MovieFacts f;
+            f.streams = std::move(streams);
+            if (r.width > 0) {
+                f.width = r.width, f.height = r.height;
+                f.fps_num = r.fps, f.frames = r.frames, f.dropped = r.dropped;
+            } else {
+                f.sound_s = r.audio_s;
+            }
+            m[k] = Entry{std::move(name), std::move(ext), f, {}, std::move(r)};
+        };
+        // ffmpeg's program stream muxer starts the clock about half a second in.
+        add_ffmpeg(TestMovie::MpegStartOffset, "MpegStartOffset", ".mpg", {SK::Audio, SK::Video},
+                   {352,
+                    288,
+                    25,
+                    150,
+                    {},
+                    6.0,
+                    {"-map", "0:a", "-map", "1:v", "-c:a", "mp2", "-b:a", "128k", "-c:v",
+                     "mpeg1video", "-q:v", "3", "-f", "mpeg"}});
+        add_ffmpeg(TestMovie::DroppedFrames, "DroppedFrames", ".avi", {SK::Video},
+                   {160, 120, 25, 50, {1, 30}, 0, {"-c:v", "msmpeg4", "-q:v", "3", "-f", "avi"}});
+        add_ffmpeg(TestMovie::Mp3, "Mp3", ".mp3", {SK::Audio},
+                   {0,
+                    0,
+                    25,
+                    0,
+                    {},
+                    3.0,
+                    {"-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0", "-f", "mp3"}});
         add(TestMovie::Empty, "Empty", ".avi", {}, {});
         add(TestMovie::Truncated, "Truncated", ".avi", {}, {});
         add(TestMovie::RandomBytes, "RandomBytes", ".avi", {}, {});
@@ -114,6 +148,11 @@ std::string TestMoviePath(TestMovie movie) {
         case TestMovie::RandomBytes:
             return CachedFile(file, MakeRandomBytes);
         default:
+            if (!e.ffmpeg.output_args.empty()) {
+                return CachedFile(file, [&e](const std::string& p) {
+                    return MakeFfmpegPatternMovie(e.ffmpeg, p);
+                });
+            }
             return CachedFile(file,
                               [&e](const std::string& p) { return MakePatternMovie(e.recipe, p); });
     }

@@ -23,7 +23,15 @@ enum class TestMovie {
     /// MPEG program stream (.mpg): MPEG-1 video + MP3 audio, 320 x 240, 25 fps, 50 frames.
     /// Its length is estimated from timestamps and reads about 2.04 s, not 2 s.
     Mpeg,
-    Ntsc,         ///< MS-MPEG-4 v3 video alone in AVI, 64 x 48, 30000/1001 fps, 60 frames.
+    Ntsc,  ///< MS-MPEG-4 v3 video alone in AVI, 64 x 48, 30000/1001 fps, 60 frames.
+    /// MPEG-1 program stream written by ffmpeg: MP2 sound first, then MPEG-1 video, 352 x 288,
+    /// 25 fps, 150 frames (6 s). Its timestamps start about 0.5 s in, the sound's a little
+    /// before the video's, and the container's own length estimate is short of 6 s.
+    MpegStartOffset,
+    /// MS-MPEG-4 v3 video alone in AVI (ffmpeg), 160 x 120, 25 fps, 50 frames, of which frames
+    /// 1 and 30 are empty chunks (dropped frames): they show the picture before them.
+    DroppedFrames,
+    Mp3,          ///< MPEG-1 layer 3 audio alone, a .mp3 file without a length header, 3 s.
     Empty,        ///< A .avi file of 0 bytes.
     Truncated,    ///< The Avi movie cut short inside its headers: no readable stream.
     RandomBytes,  ///< 64 KiB of fixed pseudo-random bytes named .avi.
@@ -41,12 +49,20 @@ struct MovieFacts {
     int height = 0;
     int fps_num = 0;  ///< Frame rate as a fraction; 0/1 without video.
     int fps_den = 1;
-    int frames = 0;  ///< Number of video frames.
+    int frames = 0;            ///< Number of video frames.
+    std::vector<int> dropped;  ///< Frames without a picture of their own, ascending.
+    double sound_s = 0;        ///< Length of the sound of a file without video.
 
     double FrameRate() const { return fps_num ? double(fps_num) / fps_den : 0.0; }
     /// Length of the video stream in seconds (frames / rate).
     double VideoLength_s() const { return fps_num ? double(frames) * fps_den / fps_num : 0.0; }
     bool HasVideo() const { return width > 0; }
+    /// The index in the picture of frame k: k, or for a dropped frame the one before it.
+    int PictureOf(int k) const {
+        for (auto it = dropped.rbegin(); it != dropped.rend(); ++it)
+            if (*it == k) --k;
+        return k;
+    }
 };
 
 /// Path of the movie, made on first use; throws std::runtime_error when it cannot be made.
