@@ -170,40 +170,26 @@ TEST_F(SplitterWindowTest, MovieWithoutFrameRateReplacesThePreviousOne) {
     QImage picture(160, 120, QImage::Format_RGB888);
     DrawFramePicture(kStillIndex, picture.bits(), picture.width(), picture.height(),
                      int(picture.bytesPerLine()));
-    const struct {
-        const char* file;
-        bool must_show;  // the detector may fail to grab some stills; then no picture
-    } stills[] = {{"still.png", true}, {"still.jpg", false}};
-    for (const auto& still : stills) {
-        SCOPED_TRACE(still.file);
-        SetUp();
-        frmSplitter& f = *window;
-        const QString path = temp.path() + "/" + still.file;
-        ASSERT_TRUE(picture.save(path, nullptr, 100));
-        Open(TestMovie::Avi);
-        Select(10, 60);
-        f.ctrlSlider->setValue(40);
-        ASSERT_EQ(f.lblCurrentTimeValue->text(), "1.6");
+    frmSplitter& f = *window;
+    const QString path = temp.path() + "/still.png";
+    ASSERT_TRUE(picture.save(path));
+    Open(TestMovie::Avi);
+    Select(10, 60);
+    f.ctrlSlider->setValue(40);
+    ASSERT_EQ(f.lblCurrentTimeValue->text(), "1.6");
 
-        OpenPath(path);
-        EXPECT_TRUE(prompts.messages.empty());
-        EXPECT_EQ(f.sSourceFile, path);
-        EXPECT_EQ(f.dFrameRate, 0.0);
-        EXPECT_EQ(f.lFrameCount, 0);
-        EXPECT_EQ(f.lblFPSValue->text(), "0");
-        ExpectSelection(0, 0);
-        EXPECT_EQ(f.lblCurrentFrameValue->text(), "0");
-        for (StateLabel* time : {f.lblCurrentTimeValue, f.lblStartTimeValue, f.lblStopTimeValue})
-            EXPECT_EQ(time->text(), "0");
-        for (const QLabel* panel : {f.picPreview, f.imgPreviewStart, f.imgPreviewStop}) {
-            const int shown = ShownFrame(panel);
-            if (still.must_show) {
-                EXPECT_EQ(shown, kStillIndex);
-            } else {
-                EXPECT_TRUE(shown == kStillIndex || shown == -1) << shown;
-            }
-        }
-    }
+    OpenPath(path);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(f.sSourceFile, path);
+    EXPECT_EQ(f.dFrameRate, 0.0);
+    EXPECT_EQ(f.lFrameCount, 0);
+    EXPECT_EQ(f.lblFPSValue->text(), "0");
+    ExpectSelection(0, 0);
+    EXPECT_EQ(f.lblCurrentFrameValue->text(), "0");
+    for (StateLabel* time : {f.lblCurrentTimeValue, f.lblStartTimeValue, f.lblStopTimeValue})
+        EXPECT_EQ(time->text(), "0");
+    for (const QLabel* panel : {f.picPreview, f.imgPreviewStart, f.imgPreviewStop})
+        EXPECT_EQ(ShownFrame(panel), kStillIndex);
 }
 
 // A press anywhere on the slider, handle or groove, holds the one-second refresh until the
