@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "../support/child_process.h"
 
 /// Runs `sql` on the store's file directly, as someone with their own copy of it would.
 inline bool ExecSql(const std::string& path, const std::string& sql) {

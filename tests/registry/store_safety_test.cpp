@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "child_process.h"
+#include "../support/child_process.h"
 #include "damage.h"
 #include "registry/store.h"
 #include "temp_store.h"
@@ -67,8 +67,9 @@ TEST_F(StoreSafetyTest, RefusesAFolderOrFileOthersCanChange) {
         std::string error;
         EXPECT_EQ(OpenBothWays(&error), c.accepted ? opened : refused)
             << std::oct << c.folder << " " << c.file;
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_NE(error.find("can be changed by other users"), std::string::npos) << error;
+        }
         EXPECT_EQ(ModeOf(Path()), c.file_after)
             << std::oct << c.folder << " " << c.file << ": a file others can change is left be";
     }

@@ -11,23 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <functional>
-#include <optional>
+
+#include "../support/child_process.h"
 
 namespace {
-
-// Runs `test` in a child process: its result, or nullopt when it did not come back within
-// `limit_s` (a blocked open never returns, and would hang the test itself).
-std::optional<bool> ResultInChild(const std::function<bool()>& test, unsigned limit_s = 20) {
-    pid_t child = fork();
-    if (child == 0) {
-        alarm(limit_s);
-        _exit(test() ? 1 : 0);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return std::nullopt;
-    return WEXITSTATUS(status) == 1;
-}
 
 void Touch(const QString& path) {
     QFile file(path);
@@ -121,8 +108,9 @@ TEST(FileHelpersTest, NamedPipeIsNotAFileAndDoesNotBlock) {
     const QString pipe = root.path() + "/clip.avi";
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     // Nobody writes to the pipe: an open for reading that waits for a writer never returns.
-    EXPECT_EQ(ResultInChild([&] { return FileExists(pipe); }), std::optional<bool>(false));
-    EXPECT_EQ(ResultInChild([&] { return PathFound(pipe); }), std::optional<bool>(true));
+    // The child's exit code is the answer; -1 when the alarm ended a blocked call.
+    EXPECT_EQ(RunInChild([&] { return FileExists(pipe) ? 1 : 0; }, 20), 0);
+    EXPECT_EQ(RunInChild([&] { return PathFound(pipe) ? 1 : 0; }, 20), 1);
 }
 
 TEST(FileHelpersTest, TempFolderIgnoresRelativeAndMissingFolders) {

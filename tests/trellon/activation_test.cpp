@@ -11,7 +11,7 @@
 #include <map>
 #include <set>
 
-#include "../registry/child_process.h"
+#include "../support/child_process.h"
 #include "../registry/damage.h"
 #include "../registry/temp_store.h"
 #include "codec-component/trellon.h"
