@@ -11,9 +11,9 @@
 #include <map>
 #include <set>
 
-#include "../support/child_process.h"
 #include "../registry/damage.h"
 #include "../registry/temp_store.h"
+#include "../support/child_process.h"
 #include "codec-component/trellon.h"
 #include "com/com_ptr.h"
 #include "com/control_site.h"
