@@ -189,10 +189,12 @@ QAction* frmSplitter::ToolButton(const QString& key) const {
 
 void frmSplitter::BuildMenusAndToolbar() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuOpen = file->addAction(QStringLiteral("Open"));
-    mnuOpen->setShortcut(QKeySequence::Open);
-    mnuSaveAs = file->addAction(QStringLiteral("Save As..."));
-    mnuSaveAs->setEnabled(false);
+    mnuNew = file->addAction(QStringLiteral("Open"));
+    mnuNew->setShortcut(QKeySequence::Open);
+    mnuSave = file->addAction(QStringLiteral("Save As..."));
+    mnuSave->setEnabled(false);
+    mnuPlay = file->addAction(QStringLiteral("Play"));
+    mnuPlay->setEnabled(false);
     file->addSeparator();
     mnuExit = file->addAction(QStringLiteral("Exit"));
     connect(mnuExit, &QAction::triggered, this, &QWidget::close);
@@ -205,12 +207,18 @@ void frmSplitter::BuildMenusAndToolbar() {
         QStyle::StandardPixmap icon;
         bool enabled;
     } buttons[] = {
-        {"FileOpen", "Open a movie", QStyle::SP_DialogOpenButton, true},
-        {"SaveAs", "Save the trimmed clip", QStyle::SP_DialogSaveButton, false},
-        {"PreviewFromDisk", "Preview the source movie", QStyle::SP_FileIcon, true},
-        {"PreviewTrimmed", "Step through the trimmed range", QStyle::SP_MediaSeekForward, false},
-        {"Play", "Play the most recently saved file.", QStyle::SP_MediaPlay, true},
-        {"Half", "Split in half", QStyle::SP_ArrowRight, false},
+        {"FileOpen", "Browse for source movie file", QStyle::SP_DialogOpenButton, true},
+        {"SaveAs", "Save trimmed file as...", QStyle::SP_DialogSaveButton, false},
+        {"Play", "Play the most recently saved file.", QStyle::SP_MediaPlay, false},
+        {"ShowHide", "Hide Selected Panel", QStyle::SP_TitleBarShadeButton, true},
+        {"PreviewFromDisk", "Preview From Disk", QStyle::SP_FileIcon, true},
+        {"PreviewTrimmed", "Step Through Trimmed Movie", QStyle::SP_MediaSeekForward, false},
+        {"FirstFrame", "Go to First Frame", QStyle::SP_MediaSkipBackward, true},
+        {"LastFrame", "Go to Last Frame", QStyle::SP_MediaSkipForward, true},
+        {"Help", "Help", QStyle::SP_DialogHelpButton, true},
+        {"Stop", "Stop", QStyle::SP_MediaStop, true},
+        {"Half", "Split in Half", QStyle::SP_ArrowRight, false},
+        {"Exit", "Exit", QStyle::SP_DialogCloseButton, true},
     };
     for (const auto& b : buttons) {
         QAction* action = Toolbar1->addAction(style()->standardIcon(b.icon), QString());
@@ -218,6 +226,7 @@ void frmSplitter::BuildMenusAndToolbar() {
         action->setToolTip(QString::fromLatin1(b.tip));
         action->setEnabled(b.enabled);
     }
+    ToolButton(QStringLiteral("Stop"))->setVisible(false);  // shown while a save renders
     auto* spacer = new QWidget(Toolbar1);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     Toolbar1->addWidget(spacer);
@@ -324,8 +333,11 @@ void frmSplitter::BuildFileStrip(QWidget* client) {
     lblFrameNo = new StateLabel(picTop);
     lblSaveAs = new QLabel(QStringLiteral("Save As:"), picTop);
     lblFileName = new QLabel(QStringLiteral("File Name:"), picTop);
+    lblPlay = new QLabel(QStringLiteral("Play"), picTop);
     lblSaveAs->setEnabled(false);
     lblFileName->setEnabled(false);
+    lblPlay->setEnabled(false);
+    cmdPreview = new QPushButton(QStringLiteral("Preview"), picTop);
     cmdPlay = new QPushButton(QStringLiteral("Play"), picTop);
     cmdPlay->hide();
     picTop->hide();

@@ -53,8 +53,9 @@ public:
 
     // Menus and toolbar.
     QToolBar* Toolbar1 = nullptr;
-    QAction* mnuOpen = nullptr;
-    QAction* mnuSaveAs = nullptr;
+    QAction* mnuNew = nullptr;
+    QAction* mnuSave = nullptr;
+    QAction* mnuPlay = nullptr;
     QAction* mnuExit = nullptr;
     QLabel* lblCounter = nullptr;
 
@@ -119,6 +120,8 @@ public:
     StateLabel* lblFrameNo = nullptr;
     QLabel* lblSaveAs = nullptr;
     QLabel* lblFileName = nullptr;
+    QLabel* lblPlay = nullptr;
+    QPushButton* cmdPreview = nullptr;
     QPushButton* cmdPlay = nullptr;
 
     QTimer* tmrTimer = nullptr;

@@ -60,8 +60,8 @@ void ShowSelectionControls(frmSplitter& f) {
     for (QWidget* w :
          std::initializer_list<QWidget*>{f.cmdSelStart, f.cmdSetStop, f.txtStart, f.txtEnd})
         w->show();
-    f.mnuOpen->setEnabled(true);
-    f.mnuSaveAs->setEnabled(true);
+    f.mnuNew->setEnabled(true);
+    f.mnuSave->setEnabled(true);
     f.ToolButton(QStringLiteral("SaveAs"))->setEnabled(true);
     for (QWidget* w :
          std::initializer_list<QWidget*>{f.cmdStartUp, f.cmdStartDown, f.cmdEndUp, f.cmdEndDown,

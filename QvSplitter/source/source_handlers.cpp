@@ -101,7 +101,7 @@ QObject* ConnectSourceHandlers(frmSplitter& f) {
     ConnectLabelReactions(f);
     ConnectButtons(f);
     QObject::connect(f.ctrlSlider, &SelectionSlider::Scrolled, &f, [&f] { SliderScrolled(f); });
-    QObject::connect(f.mnuOpen, &QAction::triggered, &f, [&f] { OpenMovie(f); });
+    QObject::connect(f.mnuNew, &QAction::triggered, &f, [&f] { OpenMovie(f); });
     QObject::connect(f.ToolButton(QStringLiteral("FileOpen")), &QAction::triggered, &f,
                      [&f] { OpenMovie(f); });
     QObject::connect(f.tmrTimer, &QTimer::timeout, &f, [&f] { RefreshSelectedFrame(f); });

@@ -66,7 +66,7 @@ TEST_F(SplitterWindowTest, OpensEachMovieAndSelectsAllOfIt) {
         EXPECT_EQ(f.sSourceFile, source);
         EXPECT_EQ(f.lblWriteFileName->text(), source.left(source.size() - 4) + "_0.avi");
         EXPECT_TRUE(f.PositionBar->isVisible());
-        EXPECT_TRUE(f.mnuSaveAs->isEnabled());
+        EXPECT_TRUE(f.mnuSave->isEnabled());
     }
 }
 
@@ -137,7 +137,7 @@ TEST_F(SplitterWindowTest, SecondOpenDuringTheFirstIsRefused) {
     bool second_started = false;
     QTimer::singleShot(0, &f, [&] {
         second_started = true;
-        f.mnuOpen->trigger();
+        f.mnuNew->trigger();
     });
     prompts.open_answers = {first, second};
     OpenMovie(f);
