@@ -144,6 +144,8 @@ public:
         if (!out) return E_POINTER;
         *out = nullptr;
         if (IsCategory(category) && !EnsureGstreamer()) return E_FAIL;
+        // Without the multiplexer no compressor can be told to write AVI files.
+        if (IsCategory(category) && !MuxInputCaps("video_%u")) return VFW_E_NOT_FOUND;
         std::vector<ComPtr<IMoniker>> monikers;
         for (Compressor& entry : media::CompressorsOf(category))
             monikers.push_back(ComPtr<IMoniker>::Adopt(new DeviceMoniker(category, entry)));

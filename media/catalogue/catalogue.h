@@ -62,7 +62,8 @@ protected:
 
 struct ICreateDevEnum : IUnknown {
     static constexpr IID iid = MakeGuid("29840822-5B84-11D0-BD3B-00A0C911CE86");
-    /// The monikers of a category; S_FALSE and no enumerator when the category is empty.
+    /// The monikers of a category; S_FALSE and no enumerator when the category is empty;
+    /// VFW_E_NOT_FOUND for the compressor categories when the AVI multiplexer is missing.
     virtual HRESULT CreateClassEnumerator(REFCLSID category, IEnumMoniker** monikers,
                                           DWORD flags) = 0;
 
