@@ -4,6 +4,7 @@
 #include "com/activation.h"
 #include "com/ole.h"
 #include "media/catalogue/catalogue.h"
+#include "media/dialogs/property_frame.h"
 
 namespace trellon {
 namespace {
@@ -40,6 +41,23 @@ void ListMoniker(IMoniker* moniker, tagMediaCategory category, const CodecListed
     CoTaskMemFree(display);
     listed(name.bstrVal, identifier.Get(), category);
     VariantClear(&name);
+}
+
+// The property frame over the filter's pages, captioned with its name: the first page for the
+// about box, all of them for the configuration box.
+void ShowPages(LONG owner, IBaseFilter* filter, ISpecifyPropertyPages* pages, CodecDialog dialog) {
+    FILTER_INFO info{};
+    filter->QueryFilterInfo(&info);
+    if (info.pGraph) info.pGraph->Release();
+    CAUUID list{};
+    if (FAILED(pages->GetPages(&list))) return;
+    if (list.cElems > 0) {
+        IUnknown* object = filter;
+        ULONG shown = dialog == CodecDialog::About ? 1 : list.cElems;
+        OleCreatePropertyFrame(static_cast<HWND>(static_cast<uint32_t>(owner)), 0, 0, info.achName,
+                               1, &object, shown, list.pElems, 0, 0, nullptr);
+    }
+    CoTaskMemFree(list.pElems);
 }
 
 }  // namespace
@@ -109,9 +127,7 @@ void ShowCodecDialog(LONG owner, BSTR identifier, CodecDialog dialog) {
         ComPtr<IBaseFilter> filter = ResolveCodec(identifier);
         if (!filter) return;
         if (auto pages = filter.As<ISpecifyPropertyPages>(ISpecifyPropertyPages::iid)) {
-            // No property frame exists yet in the media layer: the pages are not shown.
-            CAUUID list{};
-            if (SUCCEEDED(pages->GetPages(&list))) CoTaskMemFree(list.pElems);
+            ShowPages(owner, filter.Get(), pages.Get(), dialog);
             return;
         }
         if (auto vfw = filter.As<IAMVfwCompressDialogs>(IAMVfwCompressDialogs::iid))

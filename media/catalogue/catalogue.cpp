@@ -110,7 +110,7 @@ public:
         if (!ppv) return E_POINTER;
         *ppv = nullptr;
         ComPtr<IBaseFilter> filter;
-        HRESULT hr = CreateFilterFromFactory(entry_.factory.c_str(), filter.Put());
+        HRESULT hr = media::CreateCompressorFilter(entry_.factory.c_str(), filter.Put());
         if (FAILED(hr)) return hr;
         return filter->QueryInterface(riid, ppv);
     }

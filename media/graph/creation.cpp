@@ -1,6 +1,7 @@
 // Making graphs and filters.
 #include <vector>
 
+#include "media/dialogs/codec_settings.h"
 #include "media/graph/filter.h"
 #include "media/graph/filter_graph.h"
 
@@ -80,4 +81,16 @@ HRESULT CreateFilterFromDescription(const char* description, IBaseFilter** filte
     g_clear_error(&error);
     GhostUnlinkedPads(GST_BIN(bin));
     return Wrap(bin, filter);
+}
+
+HRESULT media::CreateCompressorFilter(const char* factory, IBaseFilter** filter) {
+    if (!filter) return E_POINTER;
+    *filter = nullptr;
+    if (!factory || !EnsureGstreamer()) return E_INVALIDARG;
+    GstElement* element = gst_element_factory_make(factory, nullptr);
+    if (!element) return VFW_E_NOT_FOUND;
+    gst_object_ref_sink(element);
+    ApplyStoredSettings(element, factory);
+    *filter = new Filter(element, true);
+    return S_OK;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "com/ole.h"
+#include "media/dialogs/property_frame.h"
 #include "media/graph/enumerator.h"
 #include "media/major_types.h"
 
@@ -158,8 +159,8 @@ GstPad* Pin::PadFor(GstCaps* upstream) {
 
 // ---- Filter ----
 
-Filter::Filter(GstElement* element) noexcept
-    : Object(nullptr), element_(GstRef<GstElement>::Adopt(element)) {
+Filter::Filter(GstElement* element, bool compressor) noexcept
+    : Object(nullptr), element_(GstRef<GstElement>::Adopt(element)), compressor_(compressor) {
     GstElementFactory* factory = gst_element_get_factory(element);
     const char* longname =
         factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_LONGNAME)
@@ -181,7 +182,19 @@ void* Filter::FindInterface(REFIID riid) {
         return static_cast<IConfigAviMux*>(this);
     if (riid == IFileSinkFilter::iid && FactoryName() == "filesink")
         return static_cast<IFileSinkFilter*>(this);
+    if (riid == ISpecifyPropertyPages::iid && compressor_)
+        return static_cast<ISpecifyPropertyPages*>(this);
     return nullptr;
+}
+
+HRESULT Filter::GetPages(CAUUID* pages) {
+    if (!pages) return E_POINTER;
+    constexpr CLSID kPages[] = {CLSID_CompressorAboutPage, CLSID_CompressorSettingsPage};
+    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof kPages));
+    pages->cElems = pages->pElems ? 2 : 0;
+    if (!pages->pElems) return E_OUTOFMEMORY;
+    std::memcpy(pages->pElems, kPages, sizeof kPages);
+    return S_OK;
 }
 
 IPin* Filter::PinOfPad(GstPad* pad) {

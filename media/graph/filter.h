@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "com/object.h"
+#include "com/ole.h"
 #include "media/graph/internal.h"
 #include "media/gst_support.h"
 
@@ -42,11 +43,11 @@ private:
     GstRef<GstPad> pad_;
 };
 
-class Filter final
-    : public com::Object<IBaseFilter, IConfigAviMux, IFileSinkFilter, IElementAccess> {
+class Filter final : public com::Object<IBaseFilter, IConfigAviMux, IFileSinkFilter,
+                                        ISpecifyPropertyPages, IElementAccess> {
 public:
-    /// Takes over one reference to `element`.
-    explicit Filter(GstElement* element) noexcept;
+    /// Takes over one reference to `element`; a compressor offers its about and settings pages.
+    explicit Filter(GstElement* element, bool compressor = false) noexcept;
     ~Filter() override;
 
     // IBaseFilter
@@ -62,6 +63,8 @@ public:
     // IFileSinkFilter
     HRESULT SetFileName(const OLECHAR* path, const AM_MEDIA_TYPE* type) override;
     HRESULT GetCurFile(LPOLESTR* path, AM_MEDIA_TYPE* type) override;
+    // ISpecifyPropertyPages
+    HRESULT GetPages(CAUUID* pages) override;
     // IElementAccess
     GstElement* Element() override { return element_.Get(); }
     IPin* PinOfPad(GstPad* pad) override;
@@ -82,6 +85,7 @@ private:
     std::u16string name_;
     IFilterGraph* graph_ = nullptr;  // the graph holds the filter, not the other way round
     std::vector<std::unique_ptr<Pin>> pins_;
+    bool compressor_;
     LONG master_stream_ = -1;
     BOOL old_index_ = 0;
 };

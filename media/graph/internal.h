@@ -48,6 +48,10 @@ protected:
 
 namespace media {
 
+/// A new compressor filter over a new instance of the encoder `factory`, with the settings the
+/// user applied to that codec before, offering its property pages.
+HRESULT CreateCompressorFilter(const char* factory, IBaseFilter** filter);
+
 /// UTF-16 text of UTF-8 and back, for names.
 std::u16string Utf16(const char* utf8);
 std::string Utf8(const OLECHAR* text);
