@@ -157,8 +157,9 @@ public:
     HRESULT Disconnect() override {
         ComPtr<IPin> peer;
         if (FAILED(pin_->ConnectedTo(peer.Put()))) return S_FALSE;
-        graph_->Disconnect(peer.Get());
-        return graph_->Disconnect(pin_.Get());
+        HRESULT theirs = graph_->Disconnect(peer.Get());
+        HRESULT ours = graph_->Disconnect(pin_.Get());
+        return FAILED(theirs) ? theirs : FAILED(ours) ? ours : S_OK;
     }
     HRESULT Render() override { return graph_->Render(pin_.Get()); }
 

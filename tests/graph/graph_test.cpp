@@ -123,33 +123,52 @@ TEST(FilterGraphTest, DisconnectUndoesOneSideAndThenHasNothingLeft) {
     EXPECT_EQ(Links(w.graph.Get()).size(), 2u);
 }
 
+// Each source offers a format the multiplexer refuses; the file written through the inserted
+// converter or parser reads back whole.
 TEST(FilterGraphTest, ConnectInsertsConvertersWhereFormatsDoNotMeet) {
     struct Case {
         const char* source;
-        const char* converter;
+        const char* inserted;
+        const char* stream;
+        const char* codec;
+        int frames;
     } cases[] = {
         {R"(videotestsrc num-buffers=5 ! capsfilter caps="video/x-raw,format=NV12,width=64,height=48")",
-         "colorspace converter"},
+         "colorspace converter", "v:0", "rawvideo", 5},
         {R"(audiotestsrc num-buffers=5 ! capsfilter caps="audio/x-raw,format=F32LE,rate=22050,channels=1")",
-         "Audio converter"},
+         "Audio converter", "a:0", "pcm_", -1},
+        {R"(videotestsrc num-buffers=5 ! capsfilter caps="video/x-raw,width=64,height=48" ! x264enc ! )"
+         R"(capsfilter caps="video/x-h264,stream-format=avc")",
+         "H.264 parser", "v:0", "h264", 5},
     };
     for (const Case& c : cases) {
         ComPtr<IGraphBuilder> graph;
         CreateFilterGraph(IGraphBuilder::iid, graph.PutVoid());
         auto source = Source(c.source);
-        ComPtr<IBaseFilter> mux;
+        ComPtr<IBaseFilter> mux, writer;
         CreateFilterFromFactory("avimux", mux.Put());
+        CreateFilterFromFactory("filesink", writer.Put());
+        std::string path = TempPath(std::string(c.inserted) + ".avi");
+        writer.As<IFileSinkFilter>(IFileSinkFilter::iid)->SetFileName(U16(path).c_str(), nullptr);
         graph->AddFilter(source.Get(), u"Source");
         graph->AddFilter(mux.Get(), u"AVI Mux");
+        graph->AddFilter(writer.Get(), u"File writer");
         ComPtr<IPin> out = FirstPin(source.Get(), PINDIR_OUTPUT);
         ComPtr<IPin> spare = Pins(mux.Get()).back();
         EXPECT_EQ(graph->ConnectDirect(out.Get(), spare.Get(), nullptr), VFW_E_CANNOT_CONNECT)
             << c.source;
         EXPECT_EQ(graph->Connect(out.Get(), spare.Get()), S_OK) << c.source;
         auto filters = Filters(graph.Get());
-        ASSERT_GE(filters.size(), 3u) << c.source;
-        EXPECT_NE(Name(filters[2].Get()).find(c.converter), std::string::npos)
-            << c.source << Name(filters[2].Get());
+        ASSERT_GE(filters.size(), 4u) << c.source;
+        EXPECT_NE(Name(filters[3].Get()).find(c.inserted), std::string::npos)
+            << c.source << Name(filters[3].Get());
+        graph->Connect(Pins(mux.Get())[0].Get(), Pins(writer.Get())[0].Get());
+        ASSERT_EQ(RunToEnd(graph.Get()), EC_COMPLETE) << c.source;
+        Probe probe = ProbeStream(path, c.stream);
+        EXPECT_EQ(probe.codec.rfind(c.codec, 0), 0u) << c.source << ": " << probe.codec;
+        if (c.frames > 0) {
+            EXPECT_EQ(probe.frames, c.frames) << c.source;
+        }
     }
 }
 
@@ -276,6 +295,74 @@ TEST(AutomationTest, PinRenderUsesTheFiltersAlreadyInTheGraph) {
                                                          "AVI Mux:src -> File writer:sink"}));
     EXPECT_EQ(RunToEnd(graph.Get()), EC_COMPLETE);
     EXPECT_EQ(ProbeStream(path, "v:0").frames, kFrames);
+}
+
+TEST(AutomationTest, PinObjectsConnectDisconnectAndNameTheirFilter) {
+    ComPtr<IGraphBuilder> graph;
+    CreateFilterGraph(IGraphBuilder::iid, graph.PutVoid());
+    auto source = Source(VideoSource());
+    ComPtr<IBaseFilter> mux;
+    CreateFilterFromFactory("avimux", mux.Put());
+    graph->AddFilter(source.Get(), u"Source");
+    graph->AddFilter(mux.Get(), u"AVI Mux");
+    ComPtr<IAMCollection> filters;
+    graph.As<IMediaControl>(IMediaControl::iid)->get_FilterCollection(filters.Put());
+    auto pin_info = [&](LONG filter, const char* name) {
+        ComPtr<IUnknown> item;
+        filters->Item(filter, item.Put());
+        ComPtr<IPinInfo> pin;
+        item.As<IFilterInfo>(IFilterInfo::iid)->FindPin(Bstr(name).Get(), pin.Put());
+        return pin;
+    };
+    ComPtr<IPinInfo> out = pin_info(0, "out0"), spare = pin_info(1, "In");
+    ASSERT_TRUE(out && spare);
+    LONG direction = -1;
+    out->get_Direction(&direction);
+    EXPECT_EQ(direction, PINDIR_OUTPUT);
+    ComPtr<IPinInfo> peer;
+    EXPECT_EQ(out->get_ConnectedTo(peer.Put()), VFW_E_NOT_CONNECTED);
+    ASSERT_EQ(out->Connect(spare.Get()), S_OK);
+    ASSERT_EQ(out->get_ConnectedTo(peer.Put()), S_OK);
+    Bstr name;
+    peer->get_Name(name.Put());
+    EXPECT_EQ(name.Utf8(), "video_0");
+    ComPtr<IFilterInfo> owner;
+    peer->get_FilterInfo(owner.Put());
+    owner->get_Name(name.Put());
+    EXPECT_EQ(name.Utf8(), "AVI Mux");
+    ComPtr<IUnknown> pin;
+    out->get_Pin(pin.Put());
+    EXPECT_EQ(pin.Get(), FirstPin(source.Get(), PINDIR_OUTPUT).As<IUnknown>(IID_IUnknown).Get());
+    EXPECT_EQ(out->Disconnect(), S_OK);
+    EXPECT_EQ(out->Disconnect(), S_FALSE);
+    EXPECT_TRUE(Links(graph.Get()).empty());
+}
+
+TEST(MediaPositionTest, DurationPositionRateAndStateOfAPausedGraph) {
+    WritingGraph w = MakeWritingGraph(TempPath("position.avi"), true);
+    auto control = w.graph.As<IMediaControl>(IMediaControl::iid);
+    auto position = w.graph.As<IMediaPosition>(IMediaPosition::iid);
+    LONG state = -1;
+    EXPECT_EQ(control->GetState(0, &state), S_OK);
+    EXPECT_EQ(state, 0);
+    ASSERT_TRUE(SUCCEEDED(control->Pause()));
+    EXPECT_EQ(control->GetState(5000, &state), S_OK);
+    EXPECT_EQ(state, 1);
+    double length = 0, now = -1, rate = 0;
+    ASSERT_EQ(position->get_Duration(&length), S_OK);
+    EXPECT_NEAR(length, kSeconds, 0.05);
+    EXPECT_EQ(position->get_CurrentPosition(&now), S_OK);
+    EXPECT_NEAR(now, 0, 0.05);
+    EXPECT_EQ(position->put_Rate(2.0), S_OK);
+    EXPECT_EQ(position->get_Rate(&rate), S_OK);
+    EXPECT_EQ(rate, 2.0);
+    EXPECT_EQ(position->put_Rate(0), E_INVALIDARG);
+    EXPECT_EQ(position->put_CurrentPosition(-1), E_INVALIDARG);
+    // A running graph is not rewired.
+    EXPECT_EQ(w.graph->Disconnect(Pins(w.mux.Get())[0].Get()), VFW_E_NOT_STOPPED);
+    EXPECT_EQ(control->Stop(), S_OK);
+    EXPECT_EQ(control->GetState(0, &state), S_OK);
+    EXPECT_EQ(state, 0);
 }
 
 TEST(MediaEventTest, WaitTimesOutWhileTheGraphRuns) {

@@ -1,8 +1,10 @@
 // Trellon's codec listing, dialog questions and compressor insertion, on the real catalogue and
 // on real graphs made here (the main program's side) and changed by libTrellon.so.
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "../com/sink.h"
 #include "../registry/temp_store.h"
@@ -43,6 +45,26 @@ Listening Listen(ITrellonObj* obj) {
     l.sink = ComPtr<RecordingSink>::Adopt(new RecordingSink(DIID__ITrellonObjEvents));
     l.point->Advise(l.sink.Get(), &l.cookie);
     return l;
+}
+
+int CountLoaded(const char* library) {
+    int count = 0;
+    std::pair<const char*, int*> wanted(library, &count);
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* wanted = static_cast<std::pair<const char*, int*>*>(data);
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find(wanted->first) != std::string::npos) ++*wanted->second;
+            return 0;
+        },
+        &wanted);
+    return count;
+}
+
+TEST(CodecListingTest, TheComponentSharesTheProcesssMediaLibrary) {
+    ASSERT_TRUE(LoadedTrellon());
+    EXPECT_EQ(CountLoaded("libTrellon.so"), 1);
+    EXPECT_EQ(CountLoaded("libqv_media.so"), 1);
 }
 
 TEST(CodecListingTest, NoCompressionFirstThenEveryCompressorWithTheCategoryAsPassed) {
@@ -185,26 +207,57 @@ TEST_F(InsertionTest, NothingChosenLeavesTheGraphUntouched) {
     }
 }
 
-// The stream reaches the multiplexer already coded: the video compressor refuses it after the
-// audio splice succeeded, and both splices are undone.
-TEST_F(InsertionTest, RefusedVideoFormatUndoesTheAudioSpliceToo) {
+// A graph over one source description, each of its outputs rendered into the multiplexer.
+WritingGraph Rendered(const std::string& description) {
     WritingGraph w;
     CreateFilterGraph(IGraphBuilder::iid, w.graph.PutVoid());
-    w.source = Source(VideoSource() + " ! x264enc ! h264parse " + AudioSource());
+    w.source = Source(description);
     w.graph->AddFilter(w.source.Get(), u"Source");
     CreateFilterFromFactory("avimux", w.mux.Put());
     CreateFilterFromFactory("filesink", w.writer.Put());
     w.graph->AddFilter(w.mux.Get(), u"AVI Mux");
     w.graph->AddFilter(w.writer.Get(), u"File writer");
-    for (auto& pin : Pins(w.source.Get())) ASSERT_EQ(w.graph->Render(pin.Get()), S_OK);
-    auto links = Links(w.graph.Get());
-    ASSERT_EQ(links.size(), 3u);
-    auto names = Names(w.graph.Get());
+    for (auto& pin : Pins(w.source.Get())) EXPECT_EQ(w.graph->Render(pin.Get()), S_OK);
+    return w;
+}
 
-    EXPECT_EQ(Insert(w.graph.Get(), kMpeg4.c_str(), kMp3.c_str()),
-              tlErrorVideoCompressorPinConnect);
+// A stream that reaches the multiplexer already coded is refused by a compressor; whatever
+// was spliced before is undone, and the graph's links are the ones it had.
+TEST_F(InsertionTest, RefusedFormatsLeaveTheGraphAsItWas) {
+    const std::string kAc3 = Identifier(CLSID_AudioCompressorCategory, "avenc_ac3");
+    struct Case {
+        std::string source;
+        std::string video, audio;
+        tagTrellonError expected;
+    } cases[] = {
+        {VideoSource() + " ! x264enc ! h264parse " + AudioSource(), kMpeg4, kMp3,
+         tlErrorVideoCompressorPinConnect},
+        {VideoSource() + " " + AudioSource() + " ! lamemp3enc ! mpegaudioparse", kMpeg4, kAc3,
+         tlErrorAudioCompressorPinConnect},
+        // Audio only: the spare input stands for the video, which has no upstream pin.
+        {AudioSource(), kMpeg4, kMp3, tlErrorVideoCompressorCouldNotBeAddedToGraph},
+    };
+    for (const Case& c : cases) {
+        WritingGraph w = Rendered(c.source);
+        auto links = Links(w.graph.Get());
+        auto names = Names(w.graph.Get());
+        EXPECT_EQ(Insert(w.graph.Get(), c.video.c_str(), c.audio.c_str()), c.expected) << c.source;
+        EXPECT_EQ(Links(w.graph.Get()), links) << c.source;
+        EXPECT_EQ(Names(w.graph.Get()), names) << c.source;
+    }
+}
+
+// A paused graph cannot be taken apart: the video link stays and the compressor leaves.
+TEST_F(InsertionTest, ConnectionThatCannotBeTakenApart) {
+    WritingGraph w = MakeWritingGraph(TempPath("paused.avi"), false);
+    auto links = Links(w.graph.Get());
+    auto names = Names(w.graph.Get());
+    auto control = w.graph.As<IMediaControl>(IMediaControl::iid);
+    control->Pause();
+    EXPECT_EQ(Insert(w.graph.Get(), kMpeg4.c_str(), ""), tlErrorCouldNotDisconnect);
     EXPECT_EQ(Links(w.graph.Get()), links);
     EXPECT_EQ(Names(w.graph.Get()), names);
+    control->Stop();
 }
 
 TEST_F(InsertionTest, AudioCodecForASourceWithoutAudioTakesTheSpareInputAndFails) {
