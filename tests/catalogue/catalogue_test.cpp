@@ -7,10 +7,13 @@
 #include "com/activation.h"
 #include "com/ole.h"
 #include "graph_helpers.h"
+#include "leak_check.h"
 
 namespace {
 
 using namespace graph_test;
+
+const auto* const kLeakCheck = ::testing::AddGlobalTestEnvironment(new NoObjectLeftBehind);
 
 struct Listed {
     std::string name;

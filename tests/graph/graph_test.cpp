@@ -5,6 +5,7 @@
 #include "com/activation.h"
 #include "com/ole.h"
 #include "graph_helpers.h"
+#include "leak_check.h"
 #include "media/catalogue/catalogue.h"
 #include "media/media_classes.h"
 #include "media/media_det.h"
@@ -12,6 +13,8 @@
 namespace {
 
 using namespace graph_test;
+
+const auto* const kLeakCheck = ::testing::AddGlobalTestEnvironment(new NoObjectLeftBehind);
 
 PIN_DIRECTION Direction(IPin* pin) {
     PIN_DIRECTION dir{};

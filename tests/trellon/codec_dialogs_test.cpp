@@ -16,12 +16,15 @@
 #include "../registry/temp_store.h"
 #include "codec-component/trellon_obj.h"
 #include "graph_helpers.h"
+#include "leak_check.h"
 #include "media/catalogue/catalogue.h"
 #include "registry/store.h"
 
 namespace {
 
 using namespace graph_test;
+
+const auto* const kLeakCheck = ::testing::AddGlobalTestEnvironment(new NoObjectLeftBehind);
 
 const std::string kX264 = "@device:cm:" + GuidToString(CLSID_VideoCompressorCategory) + "\\x264enc";
 

@@ -11,11 +11,14 @@
 #include "codec-component/trellon_obj.h"
 #include "com/activation.h"
 #include "graph_helpers.h"
+#include "leak_check.h"
 #include "media/catalogue/catalogue.h"
 
 namespace {
 
 using namespace graph_test;
+
+const auto* const kLeakCheck = ::testing::AddGlobalTestEnvironment(new NoObjectLeftBehind);
 
 std::string Identifier(REFCLSID category, const std::string& factory) {
     return "@device:cm:" + GuidToString(category) + "\\" + factory;
