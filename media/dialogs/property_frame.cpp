@@ -168,8 +168,9 @@ private:
         if (auto* box = qobject_cast<QComboBox*>(control)) return box->currentText().toStdString();
         if (auto* box = qobject_cast<QSpinBox*>(control)) return std::to_string(box->value());
         auto* box = qobject_cast<QDoubleSpinBox*>(control);
+        // Whole numbers beyond 64-bit signed (unsigned 64-bit properties) keep every digit.
         if (setting.kind == SettingKind::Integer)
-            return QString::number(static_cast<qlonglong>(box->value())).toStdString();
+            return QString::number(box->value(), 'f', 0).toStdString();
         return QString::number(box->value(), 'g', 17).toStdString();
     }
 

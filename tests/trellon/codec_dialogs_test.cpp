@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -107,8 +108,26 @@ TEST_F(CodecDialogTest, ConfigureBoxShowsAllPagesWithTheEncodersSettings) {
             EXPECT_EQ(bitrate->minimum(), 1);
             EXPECT_EQ(bitrate->maximum(), 2048000);
             EXPECT_EQ(bitrate->value(), 2048);
-            EXPECT_TRUE(dialog.findChild<QWidget*>("byte-stream")) << "a boolean";
-            EXPECT_TRUE(dialog.findChild<QWidget*>("pass")) << "an enumeration";
+            struct Control {
+                const char* property;
+                const char* widget;  // null: not offered
+            } controls[] = {
+                {"bitrate", "QSpinBox"},      {"ip-factor", "QDoubleSpinBox"},
+                {"byte-stream", "QCheckBox"}, {"pass", "QComboBox"},
+                {"option-string", nullptr},  // text is no setting of the page
+            };
+            for (const Control& c : controls) {
+                QWidget* w = dialog.findChild<QWidget*>(c.property);
+                if (!c.widget) {
+                    EXPECT_FALSE(w) << c.property;
+                    continue;
+                }
+                ASSERT_TRUE(w) << c.property;
+                EXPECT_STREQ(w->metaObject()->className(), c.widget) << c.property;
+            }
+            auto* pass = dialog.findChild<QComboBox*>("pass");
+            EXPECT_EQ(pass->currentText(), "cbr");
+            EXPECT_GE(pass->findText("quant"), 0);
             for (QWidget* w : dialog.findChildren<QWidget*>("name"))
                 EXPECT_TRUE(qobject_cast<QLabel*>(w)) << "the element's name is no setting";
             auto* buttons = dialog.findChild<QDialogButtonBox*>();
