@@ -303,6 +303,9 @@ HRESULT FilterGraph::get_RegFilterCollection(IAMCollection** filters) {
 HRESULT FilterGraph::WaitForCompletion(LONG timeout_ms, LONG* event_code) {
     if (!event_code) return E_POINTER;
     *event_code = 0;
+    // A graph that is not running has nothing to wait for (an endless wait would never end).
+    if (!complete_ && GST_STATE_TARGET(pipeline_.Get()) < GST_STATE_PAUSED)
+        return VFW_E_WRONG_STATE;
     if (!complete_) {
         GstRef<GstBus> bus = GstRef<GstBus>::Adopt(gst_element_get_bus(pipeline_.Get()));
         GstClockTime wait = timeout_ms < 0 ? GST_CLOCK_TIME_NONE : timeout_ms * GST_MSECOND;

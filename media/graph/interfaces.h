@@ -227,7 +227,8 @@ protected:
 struct IMediaEvent : IUnknown {
     static constexpr IID iid = MakeGuid("56A868B6-0AD4-11CE-B03A-0020AF0BA770");
     /// Waits at most `timeout_ms` (INFINITE_WAIT: without limit) for the end of the stream
-    /// (EC_COMPLETE) or an error (EC_ERRORABORT); E_ABORT and code 0 on time-out.
+    /// (EC_COMPLETE) or an error (EC_ERRORABORT); E_ABORT and code 0 on time-out;
+    /// VFW_E_WRONG_STATE at once when the graph was not started.
     virtual HRESULT WaitForCompletion(LONG timeout_ms, LONG* event_code) = 0;
 
 protected:

@@ -378,6 +378,33 @@ TEST(MediaEventTest, WaitTimesOutWhileTheGraphRuns) {
     EXPECT_EQ(graph.As<IMediaEvent>(IMediaEvent::iid)->WaitForCompletion(100, &code), E_ABORT);
     EXPECT_EQ(code, 0);
     graph.As<IMediaControl>(IMediaControl::iid)->Stop();
+    // Stopped, an endless wait returns at once.
+    EXPECT_EQ(graph.As<IMediaEvent>(IMediaEvent::iid)->WaitForCompletion(INFINITE_WAIT, &code),
+              VFW_E_WRONG_STATE);
+}
+
+TEST(MediaEventTest, CompletionStaysUntilTheGraphStops) {
+    WritingGraph w = MakeWritingGraph(TempPath("complete.avi"), false);
+    auto control = w.graph.As<IMediaControl>(IMediaControl::iid);
+    auto events = w.graph.As<IMediaEvent>(IMediaEvent::iid);
+    ASSERT_TRUE(SUCCEEDED(control->Run()));
+    LONG code = 0;
+    ASSERT_EQ(events->WaitForCompletion(60000, &code), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    EXPECT_EQ(events->WaitForCompletion(0, &code), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    control->Stop();
+    EXPECT_EQ(events->WaitForCompletion(0, &code), VFW_E_WRONG_STATE);
+}
+
+TEST(MediaEventTest, AnErrorEndsTheWaitWithItsCode) {
+    WritingGraph w = MakeWritingGraph("/nonexistent-folder/out.avi", false);
+    auto control = w.graph.As<IMediaControl>(IMediaControl::iid);
+    EXPECT_EQ(control->Run(), E_FAIL) << "the writer cannot open its file";
+    LONG code = 0;
+    EXPECT_EQ(w.graph.As<IMediaEvent>(IMediaEvent::iid)->WaitForCompletion(60000, &code), S_OK);
+    EXPECT_EQ(code, EC_ERRORABORT);
+    control->Stop();
 }
 
 }  // namespace
