@@ -1,6 +1,7 @@
 // Trellon's automation side: its interfaces, the ITrellonObj methods and event firing.
 #include "trellon_obj.h"
 
+#include "codec-component/codec_methods.h"
 #include "codec-component/error_texts.h"
 
 namespace trellon {
@@ -42,8 +43,10 @@ void TrellonObj::FireCompressionCodecListed(BSTR name, BSTR identifier, tagMedia
     events_.FireEvent(DISPID_CompressionCodecListed, args);
 }
 
-HRESULT TrellonObj::ListAVICompressionCodecs(tagMediaCategory, tagTrellonError*) {
-    return E_NOTIMPL;
+HRESULT TrellonObj::ListAVICompressionCodecs(tagMediaCategory Category, tagTrellonError* pResult) {
+    return ListCodecs(Category, pResult, [this](BSTR name, BSTR id, tagMediaCategory category) {
+        FireCompressionCodecListed(name, id, category);
+    });
 }
 
 HRESULT TrellonObj::TranslateError(tagTrellonError errNumber, BSTR* pResult) {
@@ -62,13 +65,35 @@ HRESULT TrellonObj::TranslateHRESULT(LONG hr, BSTR* pResult) {
     return S_OK;
 }
 
-HRESULT TrellonObj::DoesCodecHaveAboutBox(BSTR, VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT TrellonObj::DoesCodecHaveConfigureBox(BSTR, VARIANT_BOOL*) { return E_NOTIMPL; }
-HRESULT TrellonObj::ShowCodecAboutBox(LONG, BSTR) { return E_NOTIMPL; }
-HRESULT TrellonObj::ShowCodecConfigureBox(LONG, BSTR) { return E_NOTIMPL; }
+HRESULT TrellonObj::DoesCodecHaveAboutBox(BSTR CodecGuid, VARIANT_BOOL* pResult) {
+    bool has = CodecHasDialog(CodecGuid, CodecDialog::About);
+    if (pResult) *pResult = has ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
 
-HRESULT TrellonObj::InsertCompressorIntoRenderedGraph(IUnknown*, BSTR, BSTR, tagTrellonError*) {
-    return E_NOTIMPL;
+// S_FALSE when the codec has the dialog, as the control always answered.
+HRESULT TrellonObj::DoesCodecHaveConfigureBox(BSTR CodecGuid, VARIANT_BOOL* pResult) {
+    bool has = CodecHasDialog(CodecGuid, CodecDialog::Configure);
+    if (pResult) *pResult = has ? VARIANT_TRUE : VARIANT_FALSE;
+    return has ? S_FALSE : S_OK;
+}
+
+HRESULT TrellonObj::ShowCodecAboutBox(LONG HwndParent, BSTR CodecGuid) {
+    ShowCodecDialog(HwndParent, CodecGuid, CodecDialog::About);
+    return S_OK;
+}
+
+HRESULT TrellonObj::ShowCodecConfigureBox(LONG HwndParent, BSTR CodecGuid) {
+    ShowCodecDialog(HwndParent, CodecGuid, CodecDialog::Configure);
+    return S_OK;
+}
+
+HRESULT TrellonObj::InsertCompressorIntoRenderedGraph(IUnknown* pGraph, BSTR VideoCodecGuid,
+                                                      BSTR AudioCodecGuid,
+                                                      tagTrellonError* pResult) {
+    tagTrellonError outcome = InsertCompressors(pGraph, VideoCodecGuid, AudioCodecGuid);
+    if (pResult) *pResult = outcome;
+    return S_OK;
 }
 
 HRESULT TrellonObj::EnumConnectionPoints(IEnumConnectionPoints** ppEnum) {

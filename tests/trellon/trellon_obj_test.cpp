@@ -298,20 +298,6 @@ TEST_F(TrellonObjTest, OffersNoPagesAndItsClassInformation) {
     EXPECT_EQ(coclass->QueryInterface(ITypeInfo::iid, p.PutVoid()), S_OK);
 }
 
-// Listing, dialogs and insertion are not built yet: they say so.
-TEST_F(TrellonObjTest, CodecMethodsAreNotImplementedYet) {
-    tagTrellonError result = tlErrorNoError;
-    VARIANT_BOOL flag = 0;
-    Bstr id("");
-    EXPECT_EQ(obj_->ListAVICompressionCodecs(CodecCategoryVideo, &result), E_NOTIMPL);
-    EXPECT_EQ(obj_->DoesCodecHaveAboutBox(id.Get(), &flag), E_NOTIMPL);
-    EXPECT_EQ(obj_->DoesCodecHaveConfigureBox(id.Get(), &flag), E_NOTIMPL);
-    EXPECT_EQ(obj_->ShowCodecAboutBox(0, id.Get()), E_NOTIMPL);
-    EXPECT_EQ(obj_->ShowCodecConfigureBox(0, id.Get()), E_NOTIMPL);
-    EXPECT_EQ(obj_->InsertCompressorIntoRenderedGraph(nullptr, id.Get(), id.Get(), &result),
-              E_NOTIMPL);
-}
-
 TEST_F(TrellonObjTest, DispatchTakesEachMethodsDeclaredArguments) {
     VARIANT args[3];
     for (VARIANT& v : args) VariantInit(&v);
@@ -322,8 +308,9 @@ TEST_F(TrellonObjTest, DispatchTakesEachMethodsDeclaredArguments) {
     Variant result;
     EXPECT_EQ(obj_->Invoke(DISPID_InsertCompressorIntoRenderedGraph, IID_NULL, 0, DISPATCH_METHOD,
                            &three, result.Get(), nullptr, nullptr),
-              E_NOTIMPL)
+              S_OK)
         << "three arguments reach the slot";
+    EXPECT_EQ(result.Get()->lVal, tlErrorGraphObjectUnavailable);
     EXPECT_EQ(obj_->Invoke(DISPID_InsertCompressorIntoRenderedGraph, IID_NULL, 0, DISPATCH_METHOD,
                            &two, result.Get(), nullptr, nullptr),
               DISP_E_BADPARAMCOUNT);

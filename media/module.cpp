@@ -1,0 +1,87 @@
+// The media library's entry points: its creatable classes (filter graph, system device
+// enumerator, media detector) served by DllGetClassObject and registered into the store.
+#include "com/module.h"
+
+#include <dlfcn.h>
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "com/class_factory.h"
+#include "media/catalogue/catalogue.h"
+#include "media/graph/interfaces.h"
+#include "media/media_classes.h"
+#include "media/media_det.h"
+#include "registry/store.h"
+
+#define MEDIA_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+HRESULT CreateGraph(IUnknown* outer, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return CreateFilterGraph(riid, ppv);
+}
+
+HRESULT CreateDetector(IUnknown* outer, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    IMediaDet* detector = nullptr;
+    HRESULT hr = CreateMediaDet(&detector);
+    if (FAILED(hr)) return hr;
+    hr = detector->QueryInterface(riid, ppv);
+    detector->Release();
+    return hr;
+}
+
+HRESULT CreateDevEnum(IUnknown* outer, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return CreateSystemDeviceEnum(riid, ppv);
+}
+
+constexpr com::ClassEntry kClassEntries[] = {
+    {CLSID_FilterGraph, &CreateGraph},
+    {CLSID_SystemDeviceEnum, &CreateDevEnum},
+    {CLSID_MediaDet, &CreateDetector},
+};
+
+com::ClassTable& Classes() {
+    static com::ClassTable table(kClassEntries);
+    return table;
+}
+
+std::string LibraryPath() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&LibraryPath), &info) || !info.dli_fname) return {};
+    char resolved[PATH_MAX];
+    return realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+}
+
+}  // namespace
+
+MEDIA_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
+    return Classes().GetClassObject(clsid, riid, ppv);
+}
+
+MEDIA_EXPORT HRESULT DllCanUnloadNow() { return com::ModuleLockCount() == 0 ? S_OK : S_FALSE; }
+
+MEDIA_EXPORT HRESULT DllRegisterServer() {
+    std::string path = LibraryPath();
+    if (path.empty()) return SELFREG_E_CLASS;
+    std::unique_ptr<registry::Store> store;
+    HRESULT hr = registry::Store::OpenDefault(store);
+    return FAILED(hr) ? hr : media::RegisterMediaClasses(*store, path);
+}
+
+MEDIA_EXPORT HRESULT DllUnregisterServer() {
+    std::unique_ptr<registry::Store> store;
+    HRESULT hr = registry::Store::OpenDefault(store);
+    return FAILED(hr) ? hr : media::UnregisterMediaClasses(*store);
+}
