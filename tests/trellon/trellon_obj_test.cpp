@@ -344,10 +344,11 @@ TEST_F(TrellonObjTest, DispatchTakesNamedArguments) {
     args[2].vt = VT_BSTR;     // video identifier
     DISPPARAMS named{args, ids + 1, 3, 3};
     Variant result;
+    // They reach the method, which finds no graph in the empty argument.
     EXPECT_EQ(dispatch->Invoke(ids[0], IID_NULL, 0, DISPATCH_METHOD, &named, result.Get(), nullptr,
                                nullptr),
-              E_NOTIMPL)
-        << "three named arguments reach the slot";
+              S_OK);
+    EXPECT_EQ(result.Get()->lVal, tlErrorGraphObjectUnavailable);
     // The graph given by name as a string is refused at its own place in rgvarg.
     args[1].vt = VT_BSTR;
     UINT arg_err = 99;
