@@ -29,6 +29,7 @@ QLabel* Notice(QWidget* parent, const QString& text, const QColor& colour, doubl
 frmSplash::frmSplash(QWidget* parent)
     : QFrame(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmSplash"));
+    setWindowTitle(QStringLiteral("Qv, Rerevero"));
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setLineWidth(1);
     setStyleSheet(QStringLiteral("frmSplash { background: black; border: 1px solid #808080 }"));

@@ -306,7 +306,6 @@ void frmSplitter::BuildInformationStrip(QWidget* client) {
     lblFPSValue = Value(picFPS, 450, 30, 900);
     lblVideoStream = fitted(QStringLiteral("Video Streams:"));
     lblVideoStreamValue = Value(picFPS, F / 2 - 480 - 450, 30, 450);
-    lblVideoStreamValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblStreams = fitted(QStringLiteral("Total Streams:"));
     lblStreamsValue = Value(picFPS, F / 2 + 480 + 1300 + 30, 30, 450);
     Label8 = fitted(QStringLiteral("Frame Count:"));

@@ -16,7 +16,17 @@ constexpr double kWidth = 6675, kHeight = 3615;
 
 QToolButton* BigButton(QWidget* parent, const QString& text, const QString& picture, double left) {
     auto* button = new QToolButton(parent);
-    button->setText(text);
+    // Long captions break at the space nearest their middle so they fit under the picture.
+    QString shown = text;
+    const int middle = static_cast<int>(text.size() / 2);
+    const int before = static_cast<int>(text.lastIndexOf(u' ', middle));
+    const int after = static_cast<int>(text.indexOf(u' ', middle));
+    const int cut = before < 0  ? after
+                    : after < 0 ? before
+                                : (middle - before <= after - middle ? before : after);
+    if (text.size() > 12 && cut > 0) shown[cut] = u'\n';
+    button->setText(shown);
+    button->setAccessibleName(text);
     button->setIcon(QIcon(SupportPicture(picture, 64)));
     button->setIconSize(QSize(32, 32));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

@@ -81,6 +81,8 @@ TEST_F(InfoWindowsTest, SupportTutorialOpensOnlyAnExistingFile) {
     frmSupport support(&f, [&f] { ShowTutorial(f); });
     EXPECT_EQ(support.windowTitle(), "Customer Support");
     EXPECT_EQ(support.Command4->text(), "E&xit");
+    EXPECT_EQ(support.Command2->accessibleName(), "Email Technical Support");
+    EXPECT_EQ(support.Command5->accessibleName(), "Customer Support Web");
     support.Command3->click();
     EXPECT_EQ(f.findChild<frmHelp*>(), nullptr);
 
