@@ -2,6 +2,7 @@
 #include "shell/tools.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
@@ -37,7 +38,15 @@ void StartOrReport(frmSplitter& f, const QString& path, const QString& missing) 
         f.Prompts().Message(QStringLiteral("Can't start ") + path + u'.', PromptIcon::None);
 }
 
-bool ProcessRunning(qint64 pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0; }
+// A process that has ended but is not yet reaped (a zombie) counts as ended.
+bool ProcessRunning(qint64 pid) {
+    if (::kill(static_cast<pid_t>(pid), 0) != 0) return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(')') + 2;  // the name may hold spaces and ")"
+    return state >= 2 && state < line.size() && line[state] != 'Z';
+}
 
 // Waits for the started tool's window; gives up when the tool has ended or after the limit.
 uint32_t WaitForWindow(qint64 pid) {
