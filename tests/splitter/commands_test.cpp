@@ -89,6 +89,20 @@ TEST_F(CommandsTest, ButtonsDispatchByKeyWithoutRegardToCase) {
     EXPECT_TRUE(prompts.messages.empty());
 }
 
+TEST_F(CommandsTest, ToolbarStepThroughGivesTheCommandsBackWhenItEnds) {
+    ASSERT_TRUE(Load());
+    Open(TestMovie::Avi);
+    Select(10, 12);
+    frmSplitter& f = *window;
+    f.ToolButton("PreviewTrimmed")->trigger();
+    EXPECT_FALSE(f.bPlayTrimmed);
+    EXPECT_FALSE(f.bStepping);
+    for (const char* key : {"FileOpen", "SaveAs", "Play", "PreviewTrimmed", "Half", "Exit"})
+        EXPECT_TRUE(f.ToolButton(key)->isEnabled()) << key;
+    EXPECT_TRUE(f.mnuSave->isEnabled());
+    ExpectSelection(10, 12);
+}
+
 TEST_F(CommandsTest, CapturePlacementIsCentred) {
     struct Case {
         int width, height;
