@@ -67,8 +67,16 @@ TEST_F(CommandsTest, ToolbarKeysWithTheirTooltipsInOrder) {
 
 TEST_F(CommandsTest, ButtonsDispatchByKeyWithoutRegardToCase) {
     ASSERT_TRUE(Load());
-    Open(TestMovie::Avi);
     frmSplitter& f = *window;
+    // The Open button and the Open entry each ask for one file, once.
+    for (QAction* open : {f.ToolButton("FileOpen"), f.mnuNew}) {
+        prompts.open_answers.push_back(QString::fromStdString(TestMoviePath(TestMovie::Avi)));
+        prompts.open_answers.push_back(QString::fromStdString(TestMoviePath(TestMovie::Avi)));
+        open->trigger();
+        EXPECT_EQ(prompts.open_answers.size(), 1u);
+        prompts.open_answers.clear();
+    }
+    ASSERT_TRUE(f.bFileLoaded);
     Select(5, 20);
 
     ToolbarButtonClick(f, "LASTFRAME");
