@@ -1,9 +1,13 @@
 // Builds the main window's controls in their design places (twips / 15 pixels).
 #include "shell/frm_splitter.h"
 
+#include <QCloseEvent>
 #include <QMenuBar>
-#include <QStyle>
 
+#include "shell/commands.h"
+#include "shell/layout_pass.h"
+#include "shell/shutdown.h"
+#include "shell/tool_pictures.h"
 #include "source/file_helpers.h"
 #include "source/source_handlers.h"
 #include "tickbar/qv_tick.h"
@@ -160,8 +164,8 @@ frmSplitter::frmSplitter(UserPrompts* prompts) {
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
-    client->setMinimumSize(9480 / 15, 5985 / 15);
-    BuildMenusAndToolbar();
+    BuildMenus();
+    BuildToolbar();
     BuildInformationStrip(client);
     BuildSelectedPanel(client);
     BuildStartPanel(client);
@@ -176,7 +180,20 @@ frmSplitter::frmSplitter(UserPrompts* prompts) {
     tmrTimer = new QTimer(this);
     tmrTimer->setInterval(1000);
     source_events_ = ConnectSourceHandlers(*this);
+    ConnectCommands(*this);
     tmrTimer->start();
+}
+
+void frmSplitter::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    LayoutPass(*this);
+}
+
+void frmSplitter::closeEvent(QCloseEvent* event) {
+    if (CloseQuery(*this))
+        event->ignore();
+    else
+        event->accept();
 }
 
 // The controls go after this body has run, when the window is no longer a frmSplitter; the
@@ -187,53 +204,79 @@ QAction* frmSplitter::ToolButton(const QString& key) const {
     return Toolbar1->findChild<QAction*>(key);
 }
 
-void frmSplitter::BuildMenusAndToolbar() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuNew = file->addAction(QStringLiteral("Open"));
-    mnuNew->setShortcut(QKeySequence::Open);
-    mnuSave = file->addAction(QStringLiteral("Save As..."));
-    mnuSave->setEnabled(false);
-    mnuPlay = file->addAction(QStringLiteral("Play"));
-    mnuPlay->setEnabled(false);
-    file->addSeparator();
-    mnuExit = file->addAction(QStringLiteral("Exit"));
-    connect(mnuExit, &QAction::triggered, this, &QWidget::close);
+void frmSplitter::BuildMenus() {
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuNew = mnuFile->addAction(QStringLiteral("&Open"));
+    mnuSave = mnuFile->addAction(QStringLiteral("Save &As..."));
+    mnuPlay = mnuFile->addAction(QStringLiteral("&Play"));
+    mnuFile->addSeparator();
+    mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
 
+    mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    mnuHideSelected = mnuTools->addAction(QStringLiteral("Hide Selected Panel"));
+    mnuBlank2 = mnuTools->addSeparator();
+    mnuBatchEncoder = mnuTools->addAction(QStringLiteral("&Batch Encoder"));
+    mnuCapture = mnuTools->addAction(QStringLiteral("&Capture Video"));
+    mnuConvert = mnuTools->addAction(QStringLiteral("C&onvert Audio or Video Format"));
+    mnuIndeo = mnuTools->addAction(QStringLiteral("&Indeo Video Encoder"));
+    mnuVirtualDub = mnuTools->addAction(QStringLiteral("&VirtualDub"));
+    mnuWinMedia = mnuTools->addAction(QStringLiteral("&Windows Media Encoder"));
+
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuGenHelp = mnuHelp->addAction(QStringLiteral("&General Help"));
+    mnuSupport = mnuHelp->addAction(QStringLiteral("Customer &Support"));
+    mnuSpacer = mnuHelp->addSeparator();
+    mnuAbout = mnuHelp->addAction(QStringLiteral("&About"));
+
+    // Shortcuts: F1 for help, and the usual keys for Open and Save As.
+    mnuNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuGenHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    mnuSave->setEnabled(false);
+    mnuPlay->setEnabled(false);
+}
+
+void frmSplitter::BuildToolbar() {
     Toolbar1 = addToolBar(QStringLiteral("Commands"));
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setMovable(false);
+    Toolbar1->setFloatable(false);
+    Toolbar1->setContextMenuPolicy(Qt::PreventContextMenu);
+    Toolbar1->setIconSize(QSize(24, 24));
     const struct {
         const char* key;
+        const char* picture;
         const char* tip;
-        QStyle::StandardPixmap icon;
         bool enabled;
+        bool separator_before;
     } buttons[] = {
-        {"FileOpen", "Browse for source movie file", QStyle::SP_DialogOpenButton, true},
-        {"SaveAs", "Save trimmed file as...", QStyle::SP_DialogSaveButton, false},
-        {"Play", "Play the most recently saved file.", QStyle::SP_MediaPlay, false},
-        {"ShowHide", "Hide Selected Panel", QStyle::SP_TitleBarShadeButton, true},
-        {"PreviewFromDisk", "Preview From Disk", QStyle::SP_FileIcon, true},
-        {"PreviewTrimmed", "Step Through Trimmed Movie", QStyle::SP_MediaSeekForward, false},
-        {"FirstFrame", "Go to First Frame", QStyle::SP_MediaSkipBackward, true},
-        {"LastFrame", "Go to Last Frame", QStyle::SP_MediaSkipForward, true},
-        {"Help", "Help", QStyle::SP_DialogHelpButton, true},
-        {"Stop", "Stop", QStyle::SP_MediaStop, true},
-        {"Half", "Split in Half", QStyle::SP_ArrowRight, false},
-        {"Exit", "Exit", QStyle::SP_DialogCloseButton, true},
+        {"FileOpen", "FileOpen", "Browse for source movie file", true, false},
+        {"SaveAs", "SaveAs", "Save trimmed file as...", false, false},
+        {"Play", "Play", "Play the most recently saved file.", false, false},
+        {"ShowHide", "ShowHide", "Hide Selected Panel", true, true},
+        {"PreviewFromDisk", "PreviewFromDisk", "Preview From Disk", true, false},
+        {"PreviewTrimmed", "PreviewTrimmed", "Step Through Trimmed Movie", false, false},
+        {"FirstFrame", "FirstFrame", "Go to First Frame", true, true},
+        {"LastFrame", "LastFrame", "Go to Last Frame", true, false},
+        {"Help", "Help", "Help", true, true},
+        {"Stop", "Stop", "Stop", true, false},
+        {"Half", "OneHalf", "Split in Half", false, false},
+        {"Exit", "Exit", "Exit", true, true},
     };
     for (const auto& b : buttons) {
-        QAction* action = Toolbar1->addAction(style()->standardIcon(b.icon), QString());
+        if (b.separator_before) Toolbar1->addSeparator();
+        QAction* action =
+            Toolbar1->addAction(ToolPicture(QString::fromLatin1(b.picture)), QString());
         action->setObjectName(QString::fromLatin1(b.key));
         action->setToolTip(QString::fromLatin1(b.tip));
         action->setEnabled(b.enabled);
     }
     ToolButton(QStringLiteral("Stop"))->setVisible(false);  // shown while a save renders
-    auto* spacer = new QWidget(Toolbar1);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    Toolbar1->addWidget(spacer);
-    lblCounter = new QLabel(Toolbar1);
+    // The step-through's frame counter sits at the toolbar's right end; the layout pass
+    // places it.
+    picToolCaption = new QWidget(Toolbar1);
+    lblCounter = new QLabel(picToolCaption);
     lblCounter->setAlignment(Qt::AlignCenter);
-    lblCounter->setFixedWidth(1335 / 15);
-    Toolbar1->addWidget(lblCounter);
 }
 
 void frmSplitter::BuildInformationStrip(QWidget* client) {
@@ -241,20 +284,31 @@ void frmSplitter::BuildInformationStrip(QWidget* client) {
     lblNet->setAlignment(Qt::AlignCenter);
     PlaceTwips(lblNet, 0, 735 - kClientTop, 9480, 315);
 
+    ProgressBar1 = new QProgressBar(client);
+    ProgressBar1->setTextVisible(false);
+    PlaceTwips(ProgressBar1, 150, 675 - kClientTop, 9140, 300);
+    ProgressBar1->hide();
+
     picFPS = new QFrame(client);
     picFPS->setAutoFillBackground(true);
     picFPS->setStyleSheet(QStringLiteral("background: #808080; color: white"));
     const double F = 9140;
     PlaceTwips(picFPS, 150, 1020 - kClientTop, F, 300);
-    Caption(picFPS, QStringLiteral("FPS:"), 30, 30, 420);
+    // Captions fit their text; the layout pass keeps each beside its value.
+    auto fitted = [this](const QString& text) {
+        auto* label = new QLabel(text, picFPS);
+        label->adjustSize();
+        label->move(0, 2);
+        return label;
+    };
+    lblFPS = fitted(QStringLiteral("FPS:"));
+    lblFPS->move(2, 2);
     lblFPSValue = Value(picFPS, 450, 30, 900);
-    Caption(picFPS, QStringLiteral("Video Streams:"), F / 2 - 480 - 450 - 30 - 1500, 30, 1500)
-        ->setAlignment(Qt::AlignRight);
+    lblVideoStream = fitted(QStringLiteral("Video Streams:"));
     lblVideoStreamValue = Value(picFPS, F / 2 - 480 - 450, 30, 450);
-    Caption(picFPS, QStringLiteral("Total Streams:"), F / 2 + 480, 30, 1300);
+    lblStreams = fitted(QStringLiteral("Total Streams:"));
     lblStreamsValue = Value(picFPS, F / 2 + 480 + 1300 + 30, 30, 450);
-    Caption(picFPS, QStringLiteral("Frame Count:"), F - kFrameCountWidth - 1400 - 30, 30, 1400)
-        ->setAlignment(Qt::AlignRight);
+    Label8 = fitted(QStringLiteral("Frame Count:"));
     lblFrameCount = Value(picFPS, F - kFrameCountWidth, 30, kFrameCountWidth);
 }
 
@@ -340,5 +394,8 @@ void frmSplitter::BuildFileStrip(QWidget* client) {
     cmdPreview = new QPushButton(QStringLiteral("Preview"), picTop);
     cmdPlay = new QPushButton(QStringLiteral("Play"), picTop);
     cmdPlay->hide();
+    CmdCancel = new QPushButton(QStringLiteral("Cancel"), picTop);
+    PlaceTwips(CmdCancel, 135, 285, 1215, 360);
+    CmdCancel->hide();
     picTop->hide();
 }

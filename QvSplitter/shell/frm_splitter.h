@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -51,17 +53,44 @@ public:
     bool bPlayTrimmed = false;
     bool bOpening = false;  // an Open is under way; another is refused until it ends
 
+    // Where the program lives and what start-up found there.
+    QString sProgramFolder;       // companion tools and help files
+    QString sOutputFolder;        // the default save folder
+    QString sWinMediaEncoderDir;  // the Windows Media Encoder's folder, empty when absent
+    QString sUserName;
+
     // Menus and toolbar.
     QToolBar* Toolbar1 = nullptr;
     QAction* mnuNew = nullptr;
     QAction* mnuSave = nullptr;
     QAction* mnuPlay = nullptr;
     QAction* mnuExit = nullptr;
+    QMenu* mnuFile = nullptr;
+    QMenu* mnuTools = nullptr;
+    QAction* mnuHideSelected = nullptr;
+    QAction* mnuBlank2 = nullptr;
+    QAction* mnuBatchEncoder = nullptr;
+    QAction* mnuCapture = nullptr;
+    QAction* mnuConvert = nullptr;
+    QAction* mnuIndeo = nullptr;
+    QAction* mnuVirtualDub = nullptr;
+    QAction* mnuWinMedia = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuGenHelp = nullptr;
+    QAction* mnuSupport = nullptr;
+    QAction* mnuSpacer = nullptr;
+    QAction* mnuAbout = nullptr;
+    QWidget* picToolCaption = nullptr;
     QLabel* lblCounter = nullptr;
 
     // Information strip.
     QLabel* lblNet = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
     QFrame* picFPS = nullptr;
+    QLabel* lblFPS = nullptr;
+    QLabel* lblVideoStream = nullptr;
+    QLabel* lblStreams = nullptr;
+    QLabel* Label8 = nullptr;
     StateLabel* lblFPSValue = nullptr;
     StateLabel* lblVideoStreamValue = nullptr;
     StateLabel* lblStreamsValue = nullptr;
@@ -123,11 +152,17 @@ public:
     QLabel* lblPlay = nullptr;
     QPushButton* cmdPreview = nullptr;
     QPushButton* cmdPlay = nullptr;
+    QPushButton* CmdCancel = nullptr;
 
     QTimer* tmrTimer = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
-    void BuildMenusAndToolbar();
+    void BuildMenus();
+    void BuildToolbar();
     void BuildInformationStrip(QWidget* client);
     void BuildSelectedPanel(QWidget* client);
     void BuildStartPanel(QWidget* client);

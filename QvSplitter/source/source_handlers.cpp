@@ -6,7 +6,6 @@
 
 #include "shell/busy_cursor.h"
 #include "shell/frm_splitter.h"
-#include "source/open_movie.h"
 #include "source/position_bar.h"
 #include "source/selection_editing.h"
 #include "source/snapshots.h"
@@ -101,9 +100,6 @@ QObject* ConnectSourceHandlers(frmSplitter& f) {
     ConnectLabelReactions(f);
     ConnectButtons(f);
     QObject::connect(f.ctrlSlider, &SelectionSlider::Scrolled, &f, [&f] { SliderScrolled(f); });
-    QObject::connect(f.mnuNew, &QAction::triggered, &f, [&f] { OpenMovie(f); });
-    QObject::connect(f.ToolButton(QStringLiteral("FileOpen")), &QAction::triggered, &f,
-                     [&f] { OpenMovie(f); });
     QObject::connect(f.tmrTimer, &QTimer::timeout, &f, [&f] { RefreshSelectedFrame(f); });
     QObject::connect(f.QvTick1, &QvTick::TickClick, &f,
                      [&f](int16_t button, int16_t, float x) { TickClicked(f, button, x); });

@@ -69,7 +69,9 @@ TEST_F(CommandEnablingTest, StartUpStateHasStopHiddenAndSavingOff) {
     for (const char* key : {"SaveAs", "Play", "PreviewTrimmed", "Half"})
         EXPECT_FALSE(f.ToolButton(key)->isEnabled()) << key;
     for (QAction* entry : {f.mnuSave, f.mnuPlay}) EXPECT_FALSE(entry->isEnabled());
-    EXPECT_EQ(f.Toolbar1->actions().size(), 12 + 2);  // the twelve keys, a spacer and the counter
+    int keyed = 0;  // the twelve keys; separators have no key
+    for (QAction* action : f.Toolbar1->actions()) keyed += action->objectName().isEmpty() ? 0 : 1;
+    EXPECT_EQ(keyed, 12);
 }
 
 }  // namespace
