@@ -57,6 +57,7 @@ public:
     QAction* mnuSave = nullptr;
     QAction* mnuPlay = nullptr;
     QAction* mnuExit = nullptr;
+    QAction* mnuHideSelected = nullptr;
     QLabel* lblCounter = nullptr;
 
     // Information strip.

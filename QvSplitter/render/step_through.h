@@ -1,0 +1,18 @@
+// The step-through preview: every frame of the selected range shown in the selected panel at
+// the movie's frame rate, started and stopped by one toggle.
+#pragma once
+
+class frmSplitter;
+
+/// Starts the step-through when cmdPlay reads "Start", otherwise stops the running one.
+void ToggleStepThrough(frmSplitter& f);
+
+/// The stored "HideSelected" setting (application QvSplitter, section Init; default False).
+bool StoredHideSelected();
+
+/// Recomputes the main window's layout after the selected panel was shown or hidden. The
+/// window's layout pass takes this over; until then it shows or hides the selected panel.
+void LayOutMainWindow(frmSplitter& f);
+
+/// The close refusal while a step-through runs: shows the two-line message and answers true.
+bool RefuseCloseWhileStepping(frmSplitter& f);
