@@ -134,8 +134,10 @@ void frmPreview::BuildMenus() {
 
 void frmPreview::SetOuterSizeTwips(int width_twips, int height_twips) {
     QSize frame = frameGeometry().size() - geometry().size();
-    int width = std::max(width_twips, kMinimumWidthTwips) / kTwipsPerPixel - frame.width();
-    int height = height_twips / kTwipsPerPixel - frame.height();
+    // Whole pixels, rounded up so that the minimum width is never undercut.
+    auto pixels = [](int twips) { return (twips + kTwipsPerPixel - 1) / kTwipsPerPixel; };
+    int width = pixels(std::max(width_twips, kMinimumWidthTwips)) - frame.width();
+    int height = pixels(height_twips) - frame.height();
     resize(std::max(width, 1), std::max(height, 1));
 }
 
