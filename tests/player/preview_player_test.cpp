@@ -252,7 +252,7 @@ TEST_F(PreviewPlayerTest, SourcePreviewWithNothingOpenAsksForAMovieFirst) {
     EXPECT_FALSE(RunWithPlayer([&] { PreviewSource(*window); }, [](frmPreview&) {}));
 }
 
-TEST(WaitSecondsTest, KeepsEventsRunningWithTheBusyPointerAndRestoresIt) {
+TEST_F(PreviewPlayerTest, WaitSecondsKeepsEventsRunningWithTheBusyPointerAndRestoresIt) {
     bool ran = false;
     QTimer::singleShot(0, [&] {
         ran = true;

@@ -16,13 +16,13 @@ class StepThroughTest : public SplitterWindowTest {
 protected:
     void SetUp() override {
         SplitterWindowTest::SetUp();
+        // Settings of this test's own, apart from other tests running at the same time.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, temp.path());
         // The menu entry comes with the window's View menu; the step-through only reads and
         // writes its caption.
         window->mnuHideSelected = new QAction(QStringLiteral("Hide Selected Panel"), window.get());
         SetStoredHideSelected(QStringLiteral("False"));
     }
-    void TearDown() override { Settings().remove(QStringLiteral("Init/HideSelected")); }
-
     static QSettings Settings() {
         return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("QvSplitter"));
     }
