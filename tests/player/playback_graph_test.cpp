@@ -193,6 +193,28 @@ TEST(PlaybackGraphTest, FilesThatCannotPlayFailCleanly) {
     EXPECT_EQ(missing.Render("/nonexistent/movie.avi"), VFW_E_NOT_FOUND);
 }
 
+TEST(PlaybackGraphTest, AnswersItsInterfacesOnOneIdentityAndIsFreedAtZero) {
+    IPlaybackControl* control = nullptr;
+    ASSERT_EQ(CreatePlaybackGraph(IPlaybackControl::iid, reinterpret_cast<void**>(&control)), S_OK);
+    IUnknown* identity = nullptr;
+    ASSERT_EQ(control->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity)), S_OK);
+    for (const IID& iid : {IMediaControl::iid, IMediaEvent::iid, IMediaPosition::iid,
+                           IBasicAudio::iid, IVideoWindow::iid, IPlaybackRenderers::iid}) {
+        IUnknown* view = nullptr;
+        ASSERT_EQ(control->QueryInterface(iid, reinterpret_cast<void**>(&view)), S_OK);
+        IUnknown* back = nullptr;
+        view->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&back));
+        EXPECT_EQ(back, identity);
+        back->Release();
+        view->Release();
+    }
+    void* refused = &refused;
+    EXPECT_EQ(control->QueryInterface(IGraphBuilder::iid, &refused), E_NOINTERFACE);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(identity->Release(), 1u);
+    EXPECT_EQ(control->Release(), 0u);
+}
+
 TEST(PlaybackGraphRulesTest, VolumeAndBalanceInDecibels) {
     EXPECT_EQ(media::GainOfVolume(0), 1.0);
     EXPECT_EQ(media::GainOfVolume(-10000), 0.0);
