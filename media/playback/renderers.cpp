@@ -65,8 +65,8 @@ GstRef<GstElement> MakeBalancedRenderer(GstRef<GstElement> renderer, GstElement*
         "audioconvert ! audiopanorama method=simple ! audioconvert ! audioresample");
     if (!front || !renderer) return renderer;
     GstRef<GstElement> bin = Sunk(gst_bin_new(nullptr));
-    gst_bin_add_many(GST_BIN(bin.Get()), GST_ELEMENT(gst_object_ref(front.Get())),
-                     GST_ELEMENT(gst_object_ref(renderer.Get())), nullptr);
+    // The bin takes a reference of its own to each (they are no longer floating).
+    gst_bin_add_many(GST_BIN(bin.Get()), front.Get(), renderer.Get(), nullptr);
     if (!gst_element_link(front.Get(), renderer.Get())) return renderer;
     GstPad* inner = gst_element_get_static_pad(front.Get(), "sink");
     gst_element_add_pad(bin.Get(), gst_ghost_pad_new("sink", inner));
