@@ -106,4 +106,7 @@ void ConnectCommands(frmSplitter& f) {
         Command command = row.command;
         QObject::connect(f.*row.entry, &QAction::triggered, &f, [&f, command] { command(f); });
     }
+    // The hidden file strip's buttons carry the source preview and the step-through toggle.
+    QObject::connect(f.cmdPreview, &QPushButton::clicked, &f, [&f] { PreviewSource(f); });
+    QObject::connect(f.cmdPlay, &QPushButton::clicked, &f, [&f] { ToggleStepThrough(f); });
 }

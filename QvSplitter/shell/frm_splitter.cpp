@@ -392,7 +392,7 @@ void frmSplitter::BuildFileStrip(QWidget* client) {
     lblFileName->setEnabled(false);
     lblPlay->setEnabled(false);
     cmdPreview = new QPushButton(QStringLiteral("Preview"), picTop);
-    cmdPlay = new QPushButton(QStringLiteral("Play"), picTop);
+    cmdPlay = new QPushButton(QStringLiteral("Start"), picTop);  // the step-through's idle caption
     cmdPlay->hide();
     CmdCancel = new QPushButton(QStringLiteral("Cancel"), picTop);
     PlaceTwips(CmdCancel, 135, 285, 1215, 360);
