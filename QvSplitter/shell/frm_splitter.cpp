@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QStyle>
 
+#include "render/save_command.h"
 #include "source/file_helpers.h"
 #include "source/source_handlers.h"
 #include "tickbar/qv_tick.h"
@@ -177,6 +178,7 @@ frmSplitter::frmSplitter(UserPrompts* prompts) {
     tmrTimer->setInterval(1000);
     source_events_ = ConnectSourceHandlers(*this);
     tmrTimer->start();
+    ConnectSaveCommands(*this);
 }
 
 // The controls go after this body has run, when the window is no longer a frmSplitter; the

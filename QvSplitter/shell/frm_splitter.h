@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolBar>
@@ -125,6 +126,7 @@ public:
     QPushButton* cmdPlay = nullptr;
 
     QTimer* tmrTimer = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;  // follows a save's position
 
 private:
     void BuildMenusAndToolbar();
