@@ -61,9 +61,10 @@ std::function<void(frmCodecDialog&)> ChooseCodecs(QString video_factory, QString
     return [=](frmCodecDialog& d) {
         EXPECT_TRUE(SelectEntry(d, d.ListVideoCodecs, 1, video_factory))
             << video_factory.toStdString();
-        if (!audio_factory.isEmpty())
+        if (!audio_factory.isEmpty()) {
             EXPECT_TRUE(SelectEntry(d, d.ListAudioCodecs, 2, audio_factory))
                 << audio_factory.toStdString();
+        }
         d.CmdOK->click();
     };
 }
