@@ -12,7 +12,7 @@
 
 namespace {
 
-using CodecDialogTest = SaveTest;
+using CodecSelectionDialogTest = SaveTest;
 
 QSettings Settings() {
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("QvSplitter"));
@@ -25,7 +25,7 @@ ComPtr<IUnknown> EmptyGraph() {
     return graph;
 }
 
-TEST_F(CodecDialogTest, ListsStartWithNoCompressionAndNothingSelected) {
+TEST_F(CodecSelectionDialogTest, ListsStartWithNoCompressionAndNothingSelected) {
     Settings().setValue(kHideCodecMsgKey, "False");
     int video = 0, audio = 0;
     prompts.dialog_scripts.push_back([&](frmCodecDialog& d) {
@@ -60,7 +60,7 @@ TEST_F(CodecDialogTest, ListsStartWithNoCompressionAndNothingSelected) {
     EXPECT_EQ(Settings().value(kHideCodecMsgKey).toString(), "True");
 }
 
-TEST_F(CodecDialogTest, StoredSettingOtherThanFalseHidesTheText) {
+TEST_F(CodecSelectionDialogTest, StoredSettingOtherThanFalseHidesTheText) {
     for (const char* stored : {"false", "True", "x"}) {
         Settings().setValue(kHideCodecMsgKey, stored);
         prompts.dialog_scripts.push_back([&](frmCodecDialog& d) {
@@ -77,7 +77,7 @@ TEST_F(CodecDialogTest, StoredSettingOtherThanFalseHidesTheText) {
     Settings().setValue(kHideCodecMsgKey, "False");
 }
 
-TEST_F(CodecDialogTest, InsertionErrorOffersToChooseAgain) {
+TEST_F(CodecSelectionDialogTest, InsertionErrorOffersToChooseAgain) {
     auto choose_first_codec = [](frmCodecDialog& d) {
         d.ListVideoCodecs->setCurrentRow(1);
         d.CmdOK->click();
