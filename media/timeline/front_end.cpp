@@ -101,11 +101,61 @@ bool AddClip(GESLayer* layer, const ClipPlan& clip, GESTrackType kind, HRESULT* 
     return placed;
 }
 
+// The element that takes a group's output, past the converters the graph may have put
+// between; null when there is none.
+GstElement* Taker(GstPad* output) {
+    static const char* const kConverters[] = {"videoconvert", "videoscale", "capsfilter", "queue",
+                                              "identity"};
+    GstPad* pad = GST_PAD(gst_object_ref(output));
+    for (int step = 0; step < 16; ++step) {
+        GstPad* peer = gst_pad_get_peer(pad);
+        gst_object_unref(pad);
+        if (!peer) return nullptr;
+        GstElement* element = gst_pad_get_parent_element(peer);
+        gst_object_unref(peer);
+        if (!element) return nullptr;
+        GstElementFactory* factory = gst_element_get_factory(element);
+        const char* name = factory ? GST_OBJECT_NAME(factory) : "";
+        bool converter = false;
+        for (const char* c : kConverters) converter = converter || g_str_equal(name, c);
+        if (!converter) return element;
+        pad = gst_element_get_static_pad(element, "src");
+        gst_object_unref(element);
+        if (!pad) return nullptr;
+    }
+    gst_object_unref(pad);
+    return nullptr;
+}
+
+// When the stream starts, the graph is complete: a group that goes straight to the AVI
+// multiplexer stays 24-bit RGB; one that goes to a compressor keeps the decoder's format, so
+// the picture is not converted twice.
+GstPadProbeReturn ChooseVideoFormat(GstPad* pad, GstPadProbeInfo* info, gpointer output) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_STREAM_START) return GST_PAD_PROBE_OK;
+    GstElement* taker = Taker(GST_PAD(output));
+    GstElementFactory* factory = taker ? gst_element_get_factory(taker) : nullptr;
+    bool compressor = factory && gst_element_factory_list_is_type(
+                                     factory, GST_ELEMENT_FACTORY_TYPE_VIDEO_ENCODER);
+    if (taker) gst_object_unref(taker);
+    if (compressor) {
+        GstObject* filter = gst_pad_get_parent(pad);
+        GstCaps* any = gst_caps_new_empty_simple("video/x-raw");
+        g_object_set(filter, "caps", any, nullptr);
+        gst_caps_unref(any);
+        gst_object_unref(filter);
+    }
+    return GST_PAD_PROBE_REMOVE;
+}
+
 // videoconvert or audioconvert into the group's uncompressed format, after the track's pad.
 GstPad* ConvertedOutput(GstBin* bin, GstPad* track_pad, bool video, int index) {
+    // The queue lets decoding and what follows the group (conversion, a compressor, the
+    // multiplexer) run on two threads.
     const char* description =
-        video ? "videoconvert ! capsfilter caps=video/x-raw,format=BGR"
-              : "audioconvert ! audioresample ! capsfilter caps=audio/x-raw,format=S16LE";
+        video ? "queue max-size-buffers=8 max-size-bytes=0 max-size-time=0"
+                " ! videoconvert ! capsfilter name=format caps=video/x-raw,format=BGR"
+              : "queue ! audioconvert ! audioresample ! capsfilter caps=audio/x-raw,format=S16LE";
     GError* error = nullptr;
     GstElement* convert = gst_parse_bin_from_description(description, TRUE, &error);
     g_clear_error(&error);
@@ -119,6 +169,14 @@ GstPad* ConvertedOutput(GstBin* bin, GstPad* track_pad, bool video, int index) {
     std::string name = "Group " + std::to_string(index);
     GstPad* ghost = gst_ghost_pad_new(name.c_str(), src);
     gst_object_unref(src);
+    if (video) {
+        GstElement* filter = gst_bin_get_by_name(GST_BIN(convert), "format");
+        GstPad* filter_sink = gst_element_get_static_pad(filter, "sink");
+        gst_pad_add_probe(filter_sink, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, ChooseVideoFormat,
+                          gst_object_ref(ghost), gst_object_unref);
+        gst_object_unref(filter_sink);
+        gst_object_unref(filter);
+    }
     return ghost;
 }
 
@@ -129,7 +187,11 @@ bool AddGroup(GstBin* bin, GESTimeline* timeline, const GroupPlan& group, int in
         return false;
     }
     GESTrack* track = MakeTrack(group, result);
-    if (!track || !ges_timeline_add_track(timeline, track)) return false;
+    if (!track) return false;
+    // One picture at a time: no compositor. The audio mixer stays; it cuts the sound at the
+    // clip's ends to the sample.
+    if (group.kind == 0) ges_track_set_mixing(track, FALSE);
+    if (!ges_timeline_add_track(timeline, track)) return false;
     GESLayer* layer = ges_timeline_append_layer(timeline);
     GESTrackType kind = group.kind == 0 ? GES_TRACK_TYPE_VIDEO : GES_TRACK_TYPE_AUDIO;
     if (group.clips.empty()) *result = E_INVALIDARG;
