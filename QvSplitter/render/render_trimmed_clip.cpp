@@ -142,6 +142,9 @@ HRESULT RunGraph(frmSplitter& f, RenderRun& run, const ClipTimes& t) {
     QProgressBar* bar = f.ProgressBar1;
     bar->setValue(0);
     bar->setVisible(true);
+    // The length is known once the graph has started; wait for that, but not for long.
+    LONG state = 0;
+    run.graph->GetState(2000, &state);
     double duration = 0;
     if (run.position) run.position->get_Duration(&duration);
     bar->setMaximum(static_cast<int>(static_cast<float>(duration) * 1000));

@@ -68,8 +68,11 @@ void SaveCommand(frmSplitter& f) {
 
 void ConnectSaveCommands(frmSplitter& f) {
     if (!f.ProgressBar1) {
-        f.ProgressBar1 = new QProgressBar(&f);
+        // Across the top of the client area, just below the toolbar.
+        QWidget* client = f.centralWidget();
+        f.ProgressBar1 = new QProgressBar(client);
         f.ProgressBar1->setTextVisible(false);
+        f.ProgressBar1->setGeometry(0, 0, client->minimumWidth(), 255 / 15);
         f.ProgressBar1->hide();
     }
     QObject::connect(f.mnuSave, &QAction::triggered, &f, [&f] { SaveCommand(f); });

@@ -193,17 +193,22 @@ TEST_F(SaveTest, CancelledCodecDialogLeavesTheGraphUnrun) {
 TEST_F(SaveTest, StopEndsTheRunAndBringsTheWindowBack) {
     Open(TestMovie::Avi);
     Select(0, 75);
-    bool stop_was_visible = false;
+    bool stop_was_visible = false, bar_was_visible = false;
+    int bar_max = 0;
     prompts.dialog_scripts.push_back([&](frmCodecDialog& d) {
         // Press Stop as soon as the render pumps the window's events.
         QTimer::singleShot(0, window.get(), [&] {
             stop_was_visible = window->ToolButton("Stop")->isVisible();
+            bar_was_visible = window->ProgressBar1->isVisible();
+            bar_max = window->ProgressBar1->maximum();
             window->ToolButton("Stop")->trigger();
         });
         d.CmdOK->click();
     });
     SaveAs(Target("stopped.avi"));
     EXPECT_TRUE(stop_was_visible);
+    EXPECT_TRUE(bar_was_visible);
+    EXPECT_GE(bar_max, 3000);  // the graph's length, 3 s, in milliseconds
     EXPECT_TRUE(window->bCancel);
     EXPECT_TRUE(prompts.messages.empty());
     EXPECT_TRUE(QFileInfo::exists(Target("stopped.avi")));  // the partial file stays
