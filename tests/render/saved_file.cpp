@@ -42,10 +42,11 @@ double Number(const std::map<std::string, std::string>& e, const std::string& ke
 }
 
 std::map<std::string, std::string> ProbeStream(const std::string& path, const char* stream) {
-    return Entries(Capture(std::string("ffprobe -v error -select_streams ") + stream +
-                           " -show_entries stream=codec_name,width,height,r_frame_rate,start_time,"
-                           "duration -of default=noprint_wrappers=1 '" +
-                           path + "' 2>/dev/null"));
+    return Entries(
+        Capture(std::string("ffprobe -v error -select_streams ") + stream +
+                " -show_entries stream=codec_name,width,height,r_frame_rate,pix_fmt,start_time,"
+                "duration -of default=noprint_wrappers=1 '" +
+                path + "' 2>/dev/null"));
 }
 
 // The sound's length as decoded (the header's figure may be missing for PCM).
@@ -75,6 +76,7 @@ SavedFile ReadSavedFile(const std::string& path) {
     file.width = static_cast<int>(Number(v, "width"));
     file.height = static_cast<int>(Number(v, "height"));
     file.frame_rate = v.count("r_frame_rate") ? v["r_frame_rate"] : "";
+    file.pixel_format = v.count("pix_fmt") ? v["pix_fmt"] : "";
     file.video_start_s = Number(v, "start_time");
     file.audio_start_s = Number(a, "start_time");
     file.video_length_s = Number(v, "duration");

@@ -10,7 +10,8 @@ namespace render_test {
 struct SavedFile {
     std::string video_codec, audio_codec;
     int width = 0, height = 0;
-    std::string frame_rate;  // "25/1"
+    std::string frame_rate;    // "25/1"
+    std::string pixel_format;  // "bgr24"
     double video_start_s = -1, audio_start_s = -1;
     double video_length_s = -1, audio_length_s = -1;
     std::vector<int> frames;  // the index pictured by each frame, -1 where none reads

@@ -160,6 +160,7 @@ TEST_P(TimelineWriteTest, GroupsDeliverExactlyTheClipUncompressed) {
 
     auto file = ReadSavedFile(target);
     EXPECT_EQ(file.video_codec, "rawvideo");
+    EXPECT_EQ(file.pixel_format, "bgr24");
     EXPECT_EQ(file.width, facts.width);
     EXPECT_EQ(file.height, facts.height);
     EXPECT_EQ(file.frame_rate, std::to_string(facts.fps_num) + "/" + std::to_string(facts.fps_den));
