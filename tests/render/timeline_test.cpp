@@ -141,6 +141,7 @@ TEST(TimelineTest, TimesTheTimelineCannotPlayAreInvalid) {
 }
 
 struct ClipCase {
+    const char* name;
     TestMovie movie;
     int first, count;
     bool audio;
@@ -175,9 +176,10 @@ TEST_P(TimelineWriteTest, GroupsDeliverExactlyTheClipUncompressed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, TimelineWriteTest,
-                         ::testing::Values(ClipCase{TestMovie::Avi, 10, 30, true},
-                                           ClipCase{TestMovie::Avi, 45, 30, true},  // to the end
-                                           ClipCase{TestMovie::VideoOnly, 0, 50, false},
-                                           ClipCase{TestMovie::Ntsc, 7, 20, false}));
+                         ::testing::Values(ClipCase{"Middle", TestMovie::Avi, 10, 30, true},
+                                           ClipCase{"ToTheEnd", TestMovie::Avi, 45, 30, true},
+                                           ClipCase{"Whole", TestMovie::VideoOnly, 0, 50, false},
+                                           ClipCase{"Ntsc", TestMovie::Ntsc, 7, 20, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
