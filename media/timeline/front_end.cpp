@@ -154,7 +154,7 @@ GstPad* ConvertedOutput(GstBin* bin, GstPad* track_pad, bool video, int index) {
     // multiplexer) run on two threads.
     const char* description =
         video ? "queue max-size-buffers=8 max-size-bytes=0 max-size-time=0"
-                " ! videoconvert ! capsfilter name=format caps=video/x-raw,format=BGR"
+                " ! videoconvert n-threads=0 ! capsfilter name=format caps=video/x-raw,format=BGR"
               : "queue ! audioconvert ! audioresample ! capsfilter caps=audio/x-raw,format=S16LE";
     GError* error = nullptr;
     GstElement* convert = gst_parse_bin_from_description(description, TRUE, &error);
