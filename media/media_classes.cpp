@@ -3,6 +3,7 @@
 
 #include "media/catalogue/catalogue.h"
 #include "media/graph/interfaces.h"
+#include "media/timeline/timeline.h"
 
 namespace media {
 namespace {
@@ -19,6 +20,8 @@ constexpr ClassName kClasses[] = {
     {CLSID_FilterGraph, "Filter Graph"},
     {CLSID_SystemDeviceEnum, "System Device Enum"},
     {CLSID_MediaDet, "MediaDet"},
+    {CLSID_AMTimeline, "AMTimeline"},
+    {CLSID_SmartRenderEngine, "SmartRenderEngine"},
 };
 
 std::string KeyOf(const ClassName& c) { return "CLSID\\" + GuidToString(c.clsid); }

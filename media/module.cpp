@@ -1,5 +1,6 @@
 // The media library's entry points: its creatable classes (filter graph, system device
-// enumerator, media detector) served by DllGetClassObject and registered into the store.
+// enumerator, media detector, timeline, render engine) served by DllGetClassObject and registered
+// into the store.
 #include "com/module.h"
 
 #include <dlfcn.h>
@@ -14,6 +15,7 @@
 #include "media/graph/interfaces.h"
 #include "media/media_classes.h"
 #include "media/media_det.h"
+#include "media/timeline/timeline.h"
 #include "registry/store.h"
 
 #define MEDIA_EXPORT extern "C" __attribute__((visibility("default")))
@@ -46,10 +48,26 @@ HRESULT CreateDevEnum(IUnknown* outer, REFIID riid, void** ppv) {
     return CreateSystemDeviceEnum(riid, ppv);
 }
 
+HRESULT CreateTimelineObject(IUnknown* outer, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return CreateTimeline(riid, ppv);
+}
+
+HRESULT CreateRenderEngine(IUnknown* outer, REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    *ppv = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    return CreateSmartRenderEngine(riid, ppv);
+}
+
 constexpr com::ClassEntry kClassEntries[] = {
     {CLSID_FilterGraph, &CreateGraph},
     {CLSID_SystemDeviceEnum, &CreateDevEnum},
     {CLSID_MediaDet, &CreateDetector},
+    {CLSID_AMTimeline, &CreateTimelineObject},
+    {CLSID_SmartRenderEngine, &CreateRenderEngine},
 };
 
 com::ClassTable& Classes() {

@@ -4,11 +4,14 @@
 #include <QAction>
 #include <QToolBar>
 
+#include "render/preview_commands.h"
+#include "render/save_command.h"
+#include "render/split_in_half.h"
+#include "render/step_through.h"
 #include "shell/command_enabling.h"
 #include "shell/frm_splitter.h"
 #include "shell/help_windows.h"
 #include "shell/layout_pass.h"
-#include "shell/pending_commands.h"
 #include "shell/tools.h"
 #include "source/open_movie.h"
 #include "source/selection_editing.h"

@@ -1,6 +1,7 @@
 // The real message boxes and file dialogs.
 #include "shell/user_prompts.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -59,3 +60,5 @@ QString QtUserPrompts::SaveFileName(const QString& name_filter, const QString& p
     return QFileDialog::getSaveFileName(parent_, QStringLiteral("Save As"), proposed_path,
                                         name_filter);
 }
+
+void UserPrompts::RunDialog(QDialog& dialog) { dialog.exec(); }

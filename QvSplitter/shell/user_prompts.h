@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 enum class PromptIcon { None, Information, Warning, Critical, Question };
@@ -21,6 +22,8 @@ public:
     virtual QString OpenFileName(const QString& name_filter) = 0;
     /// The save dialog with a proposed path; empty when cancelled.
     virtual QString SaveFileName(const QString& name_filter, const QString& proposed_path) = 0;
+    /// Runs one of the program's own dialogs modally; tests work its controls instead.
+    virtual void RunDialog(QDialog& dialog);
 };
 
 /// The real dialogs: QMessageBox and QFileDialog, owned by `parent`.

@@ -1,0 +1,258 @@
+// The codec selection dialog.
+#include "render/frm_codec_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTabBar>
+#include <QTextEdit>
+
+#include "com/activation.h"
+#include "shell/busy_cursor.h"
+#include "shell/user_prompts.h"
+#include "shell/window_parts.h"
+
+namespace {
+
+const char* const kInformation =
+    "Below is a list of the codecs installed on your computer. A codec (acronym for "
+    "compress/decompress) is an installed component that translates video and audio between an "
+    "uncompressed size and compressed size using a method similar to that used in .zip file "
+    "compression and decompression technology.\n\n"
+    "The size and quality of your output file depends upon how well the codec does its job. Qv "
+    "Rerevero has no control over the codecs installed on your machine, how well they work or if "
+    "they work at all. The illegal, hacked DivX ;-) version 3 and earlier codecs including Angel "
+    "Potion will probably crash this application and your operating system.\n\n"
+    "To use an external encoder/compression tool select ''Do not compress'' from the list, save "
+    "your file and then select the uncompressed file in the encoder. Uncompressed files are very "
+    "large so you will need adequate drive space.";
+
+constexpr double kWidth = 6045, kTallHeight = 6975, kShortHeight = 4700;
+constexpr double kInnerWidth = 5775, kCheckHeight = 255, kFrameHeight = 4250;
+
+// The identifier lists and the graph, kept from one showing to the next.
+struct Fields {
+    ComPtr<IStringList> video_guids, audio_guids;
+    ComPtr<IUnknown> graph;
+};
+Fields& Kept() {
+    static Fields fields;
+    return fields;
+}
+
+// A StringList from the component, made on first use.
+IStringList* GuidList(ComPtr<IStringList>& list) {
+    if (!list)
+        CoCreateInstance(CLSID_StringList, nullptr, CLSCTX_INPROC_SERVER, IStringList::iid,
+                         list.PutVoid());
+    return list.Get();
+}
+
+QSettings Settings() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("QvSplitter"));
+}
+
+Bstr ToBstr(const QString& text) {
+    return Bstr::Adopt(SysAllocString(reinterpret_cast<const OLECHAR*>(text.utf16())));
+}
+
+}  // namespace
+
+bool frmCodecDialog::Popup(IUnknown* pGraph, QWidget* owner, UserPrompts& prompts) {
+    Kept().graph = ComPtr<IUnknown>(pGraph);
+    bInsertFailed = false;
+    {
+        frmCodecDialog dialog(owner, prompts);
+        dialog.Load();
+        prompts.RunDialog(dialog);
+    }
+    bool result = !bCodecCancelled;
+    if (result && bInsertFailed) result = Popup(pGraph, owner, prompts);
+    Kept().graph.Reset();  // the graph belongs to the render run
+    return result;
+}
+
+frmCodecDialog::frmCodecDialog(QWidget* owner, UserPrompts& prompts)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::CustomizeWindowHint),
+      prompts_(prompts) {
+    setWindowTitle(QStringLiteral("Select a Compression Codec"));
+    setModal(true);
+    Text1 = new QTextEdit(this);
+    Text1->setReadOnly(true);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Check1 = new QCheckBox(QStringLiteral("Hide Codec Information Message"), this);
+    FrameCodecs = new QFrame(this);
+    FrameCodecs->setFrameShape(QFrame::NoFrame);
+    TabStripCodecs = new QTabBar(FrameCodecs);
+    TabStripCodecs->addTab(QStringLiteral("Video Codec"));
+    TabStripCodecs->addTab(QStringLiteral("Audio Codec"));
+    ListVideoCodecs = new QListWidget(FrameCodecs);
+    ListAudioCodecs = new QListWidget(FrameCodecs);
+    ListAudioCodecs->hide();
+    CmdAbout = new QPushButton(QStringLiteral("About..."), FrameCodecs);
+    CmdConfig = new QPushButton(QStringLiteral("Configure..."), FrameCodecs);
+    CmdOK = new QPushButton(QStringLiteral("OK"), FrameCodecs);
+    CmdCancel = new QPushButton(QStringLiteral("Cancel"), FrameCodecs);
+    CmdAbout->setEnabled(false);
+    CmdConfig->setEnabled(false);
+    CmdOK->setDefault(true);
+    PlaceTwips(TabStripCodecs, 0, 0, kInnerWidth, 360);
+    PlaceTwips(ListVideoCodecs, 0, 400, kInnerWidth, 3200);
+    PlaceTwips(ListAudioCodecs, 0, 400, kInnerWidth, 3200);
+    const double button_top = 3750, button_width = 1335;
+    PlaceTwips(CmdAbout, 0, button_top, button_width, 375);
+    PlaceTwips(CmdConfig, 1480, button_top, button_width, 375);
+    PlaceTwips(CmdOK, kInnerWidth - 2 * button_width - 145, button_top, button_width, 375);
+    PlaceTwips(CmdCancel, kInnerWidth - button_width, button_top, button_width, 375);
+
+    connect(Check1, &QCheckBox::clicked, this, [this] { ApplyLayout(); });
+    connect(TabStripCodecs, &QTabBar::currentChanged, this, [this](int index) {
+        bool video = TabStripCodecs->tabText(index) == QLatin1String("Video Codec");
+        ListAudioCodecs->setVisible(!video);
+        ListVideoCodecs->setVisible(video);
+    });
+    for (QListWidget* list : {ListVideoCodecs, ListAudioCodecs})
+        connect(list, &QListWidget::itemClicked, this, [this] { EnableAboutConfigButtons(); });
+    connect(CmdAbout, &QPushButton::clicked, this, [this] { ShowCodecWindow(false); });
+    connect(CmdConfig, &QPushButton::clicked, this, [this] { ShowCodecWindow(true); });
+    connect(CmdOK, &QPushButton::clicked, this, [this] { Ok(); });
+    connect(CmdCancel, &QPushButton::clicked, this, [this] { Cancel(); });
+}
+
+void frmCodecDialog::Load() {
+    Text1->setPlainText(QString::fromLatin1(kInformation));
+    QString hide =
+        Settings().value(QLatin1String(kHideCodecMsgKey), QStringLiteral("False")).toString();
+    Check1->setChecked(hide != QLatin1String("False"));
+    ApplyLayout();
+    if (QScreen* screen = QApplication::primaryScreen()) {
+        QRect area = screen->geometry();
+        move((area.width() - width()) / 2, (area.height() - height()) / 2);
+    }
+    if (IStringList* list = GuidList(Kept().video_guids)) list->RemoveAll();
+    if (IStringList* list = GuidList(Kept().audio_guids)) list->RemoveAll();
+    BusyCursor hourglass(Qt::WaitCursor);
+    ListCodecs();
+}
+
+void frmCodecDialog::ApplyLayout() {
+    bool hidden = Check1->isChecked();
+    Settings().setValue(QLatin1String(kHideCodecMsgKey),
+                        hidden ? QStringLiteral("True") : QStringLiteral("False"));
+    double height = hidden ? kShortHeight : kTallHeight;
+    setFixedSize(static_cast<int>(kWidth / 15), static_cast<int>(height / 15));
+    Text1->setVisible(!hidden);
+    PlaceTwips(Text1, 75, 60, kInnerWidth, 2100);
+    PlaceTwips(FrameCodecs, 75, hidden ? 60 : 2595, kInnerWidth, kFrameHeight);
+    PlaceTwips(Check1, 75, hidden ? height - kCheckHeight - 50 : 2220, kInnerWidth, kCheckHeight);
+}
+
+void frmCodecDialog::ListCodecs() {
+    ComPtr<IDispatch> sink;
+    com::CreateEventSink(
+        DIID__ITrellonObjEvents,
+        [this](DISPID dispid, std::span<const VARIANT> args) {
+            if (dispid != DISPID_CompressionCodecListed || args.size() != 3) return;
+            CodecListed(QString::fromStdString(Utf8FromBstr(args[0].bstrVal)), args[1].bstrVal,
+                        args[2].lVal);
+        },
+        sink.Put());
+    if (FAILED(trellon_site_.Create(kTrellonProgID, {}, sink.Get()))) return;
+    trellon_ = trellon_site_.As<ITrellonObj>();
+    if (!trellon_) return;
+    tagTrellonError ignored{};
+    trellon_->ListAVICompressionCodecs(CodecCategoryAudio, &ignored);
+    trellon_->ListAVICompressionCodecs(CodecCategoryVideo, &ignored);
+}
+
+void frmCodecDialog::CodecListed(const QString& name, BSTR guid, LONG category) {
+    bool video = category == CodecCategoryVideo;
+    (video ? ListVideoCodecs : ListAudioCodecs)->addItem(name);
+    if (IStringList* list = (video ? Kept().video_guids : Kept().audio_guids).Get())
+        list->Add(guid);
+}
+
+QString frmCodecDialog::GetSelectedItemGuid(int category) const {
+    if (category == 0)
+        category =
+            TabStripCodecs->tabText(TabStripCodecs->currentIndex()) == QLatin1String("Video Codec")
+                ? 1
+                : 2;
+    if (category != 1 && category != 2) return {};
+    QListWidget* list = category == 1 ? ListVideoCodecs : ListAudioCodecs;
+    IStringList* guids = (category == 1 ? Kept().video_guids : Kept().audio_guids).Get();
+    int row = list->currentRow();
+    if (row < 0 || !list->currentItem() || !list->currentItem()->isSelected() || !guids) return {};
+    Bstr guid;
+    if (FAILED(guids->Get(row, guid.Put()))) return {};
+    return QString::fromStdString(guid.Utf8());
+}
+
+void frmCodecDialog::EnableAboutConfigButtons() {
+    QString guid = GetSelectedItemGuid(0);
+    VARIANT_BOOL about = 0, configure = 0;
+    if (!guid.isEmpty() && trellon_) {
+        Bstr id = ToBstr(guid);
+        trellon_->DoesCodecHaveAboutBox(id.Get(), &about);
+        trellon_->DoesCodecHaveConfigureBox(id.Get(), &configure);
+    }
+    CmdAbout->setEnabled(about != 0);
+    CmdConfig->setEnabled(configure != 0);
+}
+
+void frmCodecDialog::ShowCodecWindow(bool configure) {
+    QString guid = GetSelectedItemGuid(0);
+    if (guid.isEmpty() || !trellon_) return;
+    Bstr id = ToBstr(guid);
+    auto window = static_cast<LONG>(winId());
+    if (configure)
+        trellon_->ShowCodecConfigureBox(window, id.Get());
+    else
+        trellon_->ShowCodecAboutBox(window, id.Get());
+}
+
+void frmCodecDialog::Ok() {
+    bCodecCancelled = false;
+    QString video = GetSelectedItemGuid(1);
+    QString audio = GetSelectedItemGuid(2);
+    bool video_selected =
+        ListVideoCodecs->currentItem() && ListVideoCodecs->currentItem()->isSelected();
+    if (video_selected && trellon_) {
+        Bstr video_id = ToBstr(video), audio_id = ToBstr(audio);
+        tagTrellonError result = tlErrorGeneric;
+        trellon_->InsertCompressorIntoRenderedGraph(Kept().graph.Get(), video_id.Get(),
+                                                    audio_id.Get(), &result);
+        bInsertFailed = result != tlErrorNoError;
+        if (bInsertFailed) {
+            Bstr text;
+            trellon_->TranslateError(result, text.Put());
+            PromptAnswer answer = prompts_.Message(
+                QStringLiteral("There was an error inserting the codec into the graph:\n") +
+                    QString::fromStdString(text.Utf8()) +
+                    QStringLiteral("\nWould you like to select other codecs?"),
+                PromptIcon::Critical, PromptButtons::YesNo);
+            bCodecCancelled = answer != PromptAnswer::Yes;
+        }
+    }
+    accept();
+}
+
+void frmCodecDialog::Cancel() { reject(); }
+
+void frmCodecDialog::reject() {
+    bCodecCancelled = true;
+    QDialog::reject();
+}
+
+void frmCodecDialog::done(int result) {
+    Settings().setValue(QLatin1String(kHideCodecMsgKey),
+                        Check1->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    trellon_.Reset();
+    trellon_site_.Reset();
+    QDialog::done(result);
+}

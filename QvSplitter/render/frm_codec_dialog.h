@@ -1,0 +1,66 @@
+// The codec selection dialog: lists the compressors through a hosted Trellon control, offers
+// their about and settings windows, and splices the chosen ones into the render graph.
+#pragma once
+
+#include <QDialog>
+
+#include "codec-component/trellon.h"
+#include "com/com_ptr.h"
+#include "com/control_site.h"
+
+class QCheckBox;
+class QFrame;
+class QListWidget;
+class QPushButton;
+class QTabBar;
+class QTextEdit;
+class UserPrompts;
+
+/// The settings key of the information text's check box.
+inline constexpr const char* kHideCodecMsgKey = "Init/HideCodecMsg";
+
+class frmCodecDialog : public QDialog {
+    Q_OBJECT
+public:
+    /// Shows the dialog modally over `owner` with the render graph; false when the user
+    /// cancelled (or declined to choose again after a failed insertion).
+    static bool Popup(IUnknown* pGraph, QWidget* owner, UserPrompts& prompts);
+
+    /// The identifier of the selected entry: 1 video list, 2 audio list, 0 the current tab's.
+    QString GetSelectedItemGuid(int category) const;
+
+    // Fields that keep their values from one showing to the next.
+    static inline bool bCodecCancelled = false;
+    static inline bool bInsertFailed = false;
+
+    QTextEdit* Text1 = nullptr;
+    QCheckBox* Check1 = nullptr;
+    QFrame* FrameCodecs = nullptr;
+    QTabBar* TabStripCodecs = nullptr;
+    QListWidget* ListVideoCodecs = nullptr;
+    QListWidget* ListAudioCodecs = nullptr;
+    QPushButton* CmdAbout = nullptr;
+    QPushButton* CmdConfig = nullptr;
+    QPushButton* CmdOK = nullptr;
+    QPushButton* CmdCancel = nullptr;
+
+protected:
+    void done(int result) override;
+    /// Escape leaves as Cancel does.
+    void reject() override;
+
+private:
+    frmCodecDialog(QWidget* owner, UserPrompts& prompts);
+    void Load();
+    void ApplyLayout();
+    void ListCodecs();
+    void CodecListed(const QString& name, BSTR guid, LONG category);
+    void EnableAboutConfigButtons();
+    void ShowCodecWindow(bool configure);
+    void Ok();
+    void Cancel();
+
+    UserPrompts& prompts_;
+    com::ControlSite trellon_site_;
+    ComPtr<ITrellonObj> trellon_;
+};

@@ -1,0 +1,213 @@
+// Saving speed and memory: 30 s of a 60 s, 640 x 480, 25 fps MPEG-4 movie with MP3 sound,
+// saved through the timeline, the render engine, the writer filters and (for the compressed
+// case) Trellon's compressor insertion, each beside ffmpeg doing the same range in the same
+// run. Both sides run as whole child processes, so their times include start-up and their
+// peak memory is the child's maximum resident size.
+//
+// Counters: ours_s, ffmpeg_s (median of the iterations), ratio = ours / ffmpeg, and the peak
+// resident size of each child in MiB.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "codec-component/trellon.h"
+#include "com/activation.h"
+#include "com/bstr.h"
+#include "movie_maker.h"
+#include "render/render_trimmed_clip.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr double kStart = 15, kLength = 30;
+constexpr const char* kVideoCodec = "avenc_msmpeg4";
+constexpr const char* kAudioCodec = "lamemp3enc";
+
+const std::string& BenchMovie() {
+    static const std::string path =
+        CachedFile("bench-640x480-mpeg4-mp3-60s-v1.avi", [](const std::string& p) {
+            return RunProgram(
+                {"ffmpeg", "-v",    "error", "-y",
+                 "-f",     "lavfi", "-i",    "testsrc=size=640x480:rate=25:duration=60",
+                 "-f",     "lavfi", "-i",    "sine=frequency=440:sample_rate=44100:duration=60",
+                 "-ac",    "2",     "-c:v",  "mpeg4",
+                 "-b:v",   "2M",    "-g",    "250",
+                 "-bf",    "0",     "-c:a",  "libmp3lame",
+                 "-f",     "avi",   p});
+        });
+    return path;
+}
+
+std::string OutPath(const char* name) {
+    return TestMovieFolder() + "/bench-save-" + name + "-" + std::to_string(getpid()) + ".avi";
+}
+
+struct ChildRun {
+    double seconds = 0;
+    double peak_mib = 0;
+    bool ok = false;
+};
+
+ChildRun RunChild(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    ChildRun run;
+    if (spawned != 0) return run;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peak_mib = usage.ru_maxrss / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+std::vector<std::string> FfmpegArgs(bool compressed, const std::string& out) {
+    std::vector<std::string> args = {"ffmpeg", "-v",
+                                     "error",  "-y",
+                                     "-ss",    std::to_string(kStart),
+                                     "-t",     std::to_string(kLength),
+                                     "-i",     BenchMovie()};
+    std::vector<std::string> codecs =
+        compressed ? std::vector<std::string>{"-c:v", "msmpeg4", "-c:a", "libmp3lame"}
+                   : std::vector<std::string>{"-c:v",  "rawvideo", "-pix_fmt",
+                                              "bgr24", "-c:a",     "pcm_s16le"};
+    args.insert(args.end(), codecs.begin(), codecs.end());
+    args.push_back(out);
+    return args;
+}
+
+std::string SelfPath() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void Save(benchmark::State& state, bool compressed) {
+    const std::string movie = BenchMovie();
+    std::vector<double> ours, theirs;
+    double ours_peak = 0, theirs_peak = 0;
+    for (auto _ : state) {
+        ChildRun reference = RunChild(FfmpegArgs(compressed, OutPath("ffmpeg")));
+        ChildRun run =
+            RunChild({SelfPath(), "--save", compressed ? "compressed" : "plain", OutPath("ours")});
+        if (!reference.ok || !run.ok) {
+            state.SkipWithError("a save failed");
+            break;
+        }
+        theirs.push_back(reference.seconds);
+        ours.push_back(run.seconds);
+        theirs_peak = std::max(theirs_peak, reference.peak_mib);
+        ours_peak = std::max(ours_peak, run.peak_mib);
+        state.SetIterationTime(run.seconds);
+    }
+    state.counters["ours_s"] = Median(ours);
+    state.counters["ffmpeg_s"] = Median(theirs);
+    state.counters["ratio"] = Median(theirs) > 0 ? Median(ours) / Median(theirs) : 0;
+    state.counters["ours_peak_MiB"] = ours_peak;
+    state.counters["ffmpeg_peak_MiB"] = theirs_peak;
+    std::remove(OutPath("ffmpeg").c_str());
+    std::remove(OutPath("ours").c_str());
+}
+
+void BM_SaveMsMpeg4Mp3(benchmark::State& state) { Save(state, true); }
+void BM_SaveUncompressed(benchmark::State& state) { Save(state, false); }
+BENCHMARK(BM_SaveMsMpeg4Mp3)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveUncompressed)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+template <typename T>
+HRESULT Make(const CLSID& clsid, ComPtr<T>& out) {
+    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, T::iid, out.PutVoid());
+}
+
+HRESULT AddGroup(IAMTimeline* timeline, LONG kind, BSTR name, ComPtr<IAMTimelineSrc>& last) {
+    ComPtr<IAMTimelineObj> group, track, source;
+    timeline->CreateEmptyNode(group.Put(), TIMELINE_MAJOR_TYPE_GROUP);
+    group.As<IAMTimelineGroup>(IAMTimelineGroup::iid)->SetMediaTypeForVB(kind);
+    timeline->AddGroup(group.Get());
+    timeline->CreateEmptyNode(track.Put(), TIMELINE_MAJOR_TYPE_TRACK);
+    group.As<IAMTimelineComp>(IAMTimelineComp::iid)->VTrackInsBefore(track.Get(), -1);
+    timeline->CreateEmptyNode(source.Put(), TIMELINE_MAJOR_TYPE_SOURCE);
+    last = source.As<IAMTimelineSrc>(IAMTimelineSrc::iid);
+    source->SetStartStop2(0, kLength);
+    last->SetMediaTimes2(kStart, kStart + kLength);
+    last->SetMediaName(name);
+    return track.As<IAMTimelineTrack>(IAMTimelineTrack::iid)->SrcAdd(source.Get());
+}
+
+std::string Moniker(const char* category, const char* factory) {
+    return std::string("@device:cm:") + category + "\\" + factory;
+}
+
+// The child: the save as the program does it, without the window. 0 when the file is written.
+int SaveInThisProcess(bool compressed, const std::string& out) {
+    ComPtr<IAMTimeline> timeline;
+    ComPtr<IRenderEngine> engine;
+    Make(CLSID_AMTimeline, timeline);
+    Make(CLSID_SmartRenderEngine, engine);
+    Bstr source(BenchMovie()), target(out);
+    ComPtr<IAMTimelineSrc> last;
+    AddGroup(timeline.Get(), 0, source.Get(), last);
+    AddGroup(timeline.Get(), 1, source.Get(), last);
+    ComPtr<IAMTimelineObj> video;
+    timeline->GetGroup(video.Put(), 0);
+    video.As<IAMTimelineGroup>(IAMTimelineGroup::iid)->SetRecompFormatFromSource(last.Get());
+    engine->SetTimelineObject(timeline.Get());
+    if (FAILED(engine->ConnectFrontEnd())) return 2;
+    ComPtr<IGraphBuilder> graph;
+    engine->GetFilterGraph(graph.Put());
+    auto control = graph.As<IMediaControl>(IMediaControl::iid);
+    AddWriterFilters(control.Get(), target.Get());
+    RenderGroupPins(engine.Get(), timeline.Get());
+    if (compressed) {
+        ComPtr<ITrellonObj> trellon;
+        Make(CLSID_Trellon, trellon);
+        Bstr video_id(Moniker("{33D9A760-90C8-11D0-BD43-00A0C911CE86}", kVideoCodec));
+        Bstr audio_id(Moniker("{33D9A761-90C8-11D0-BD43-00A0C911CE86}", kAudioCodec));
+        tagTrellonError result = tlErrorGeneric;
+        if (!trellon) return 3;
+        trellon->InsertCompressorIntoRenderedGraph(graph.Get(), video_id.Get(), audio_id.Get(),
+                                                   &result);
+        if (result != tlErrorNoError) return 4;
+    }
+    if (FAILED(control->Run())) return 5;
+    LONG code = 0;
+    graph.As<IMediaEvent>(IMediaEvent::iid)->WaitForCompletion(INFINITE_WAIT, &code);
+    control->Stop();
+    engine->ScrapIt();
+    return code == EC_COMPLETE ? 0 : 6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--save") == 0)
+        return SaveInThisProcess(std::strcmp(argv[2], "compressed") == 0, argv[3]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

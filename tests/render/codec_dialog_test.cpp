@@ -1,0 +1,109 @@
+// The codec dialog on its own: the lists from the component, the information text's setting,
+// insertion errors with their two answers, and OK without a video entry.
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabBar>
+#include <QTextEdit>
+
+#include "media/graph/interfaces.h"
+#include "save_fixture.h"
+
+namespace {
+
+using CodecSelectionDialogTest = SaveTest;
+
+QSettings Settings() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("QvSplitter"));
+}
+
+// A graph with nothing in it: there is no multiplexer to insert in front of.
+ComPtr<IUnknown> EmptyGraph() {
+    ComPtr<IUnknown> graph;
+    CreateFilterGraph(IID_IUnknown, graph.PutVoid());
+    return graph;
+}
+
+TEST_F(CodecSelectionDialogTest, ListsStartWithNoCompressionAndNothingSelected) {
+    Settings().setValue(kHideCodecMsgKey, "False");
+    int video = 0, audio = 0;
+    prompts.dialog_scripts.push_back([&](frmCodecDialog& d) {
+        video = d.ListVideoCodecs->count();
+        audio = d.ListAudioCodecs->count();
+        EXPECT_EQ(d.ListVideoCodecs->item(0)->text(), "<<< No Compression >>>");
+        EXPECT_EQ(d.ListAudioCodecs->item(0)->text(), "<<< No Compression >>>");
+        EXPECT_EQ(d.ListVideoCodecs->currentRow(), -1);
+        EXPECT_FALSE(d.Check1->isChecked());
+        EXPECT_TRUE(d.Text1->isVisibleTo(&d));
+        EXPECT_EQ(d.GetSelectedItemGuid(1), "");
+        // The no-compression entry leaves About and Configure off, a codec turns About on.
+        d.ListVideoCodecs->setCurrentRow(0);
+        emit d.ListVideoCodecs->itemClicked(d.ListVideoCodecs->item(0));
+        EXPECT_FALSE(d.CmdAbout->isEnabled());
+        d.ListVideoCodecs->setCurrentRow(1);
+        emit d.ListVideoCodecs->itemClicked(d.ListVideoCodecs->item(1));
+        EXPECT_TRUE(d.CmdAbout->isEnabled());
+        EXPECT_NE(d.GetSelectedItemGuid(0), "");
+        // On the audio tab the current list is the audio one, with nothing selected there.
+        d.TabStripCodecs->setCurrentIndex(1);
+        EXPECT_TRUE(d.ListAudioCodecs->isVisibleTo(&d));
+        EXPECT_FALSE(d.ListVideoCodecs->isVisibleTo(&d));
+        EXPECT_EQ(d.GetSelectedItemGuid(0), "");
+        EXPECT_TRUE(d.CmdAbout->isEnabled());  // a tab change leaves the buttons
+        d.Check1->click();                     // hide the text
+        d.CmdCancel->click();
+    });
+    EXPECT_FALSE(frmCodecDialog::Popup(EmptyGraph().Get(), window.get(), prompts));
+    EXPECT_GT(video, 1);
+    EXPECT_GT(audio, 1);
+    EXPECT_EQ(Settings().value(kHideCodecMsgKey).toString(), "True");
+}
+
+TEST_F(CodecSelectionDialogTest, StoredSettingOtherThanFalseHidesTheText) {
+    for (const char* stored : {"false", "True", "x"}) {
+        Settings().setValue(kHideCodecMsgKey, stored);
+        prompts.dialog_scripts.push_back([&](frmCodecDialog& d) {
+            EXPECT_TRUE(d.Check1->isChecked()) << stored;
+            EXPECT_FALSE(d.Text1->isVisibleTo(&d)) << stored;
+            EXPECT_EQ(d.height(), 4700 / 15);
+            ClickOk(d);
+        });
+        // OK without a video entry: nothing is inserted, and the answer is "go on".
+        EXPECT_TRUE(frmCodecDialog::Popup(EmptyGraph().Get(), window.get(), prompts));
+        EXPECT_FALSE(frmCodecDialog::bInsertFailed);
+        EXPECT_TRUE(prompts.messages.empty());
+    }
+    Settings().setValue(kHideCodecMsgKey, "False");
+}
+
+TEST_F(CodecSelectionDialogTest, InsertionErrorOffersToChooseAgain) {
+    auto choose_first_codec = [](frmCodecDialog& d) {
+        d.ListVideoCodecs->setCurrentRow(1);
+        d.CmdOK->click();
+    };
+    // Yes: the dialog comes back with fresh lists; OK there without a selection goes on.
+    int second_count = 0;
+    prompts.dialog_scripts = {choose_first_codec, [&](frmCodecDialog& d) {
+                                  second_count = d.ListVideoCodecs->count();
+                                  ClickOk(d);
+                              }};
+    prompts.message_answers = {PromptAnswer::Yes};
+    EXPECT_TRUE(frmCodecDialog::Popup(EmptyGraph().Get(), window.get(), prompts));
+    EXPECT_EQ(prompts.dialogs_shown, 2);
+    EXPECT_GT(second_count, 1);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].text.startsWith(
+        "There was an error inserting the codec into the graph:\n"));
+    EXPECT_TRUE(prompts.messages[0].text.endsWith("\nWould you like to select other codecs?"));
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Critical);
+    EXPECT_EQ(prompts.messages[0].buttons, PromptButtons::YesNo);
+
+    // No: the save ends as cancelled.
+    prompts.dialog_scripts = {choose_first_codec};
+    prompts.message_answers = {PromptAnswer::No};
+    EXPECT_FALSE(frmCodecDialog::Popup(EmptyGraph().Get(), window.get(), prompts));
+    EXPECT_EQ(prompts.dialogs_shown, 3);
+}
+
+}  // namespace

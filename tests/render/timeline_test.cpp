@@ -1,0 +1,185 @@
+// The timeline and the smart render engine: the group outputs, written through the AVI
+// multiplexer, hold exactly the clip's frames at the source's size and rate.
+#include "media/timeline/timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "com/activation.h"
+#include "saved_file.h"
+#include "test_movies.h"
+
+namespace {
+
+using render_test::FrameRun;
+using render_test::ReadSavedFile;
+
+struct Built {
+    ComPtr<IAMTimeline> timeline;
+    ComPtr<IRenderEngine> engine;
+};
+
+HRESULT AddClipGroup(IAMTimeline* timeline, LONG kind, const std::string& path, double start,
+                     double length, ComPtr<IAMTimelineSrc>& last) {
+    ComPtr<IAMTimelineObj> group, track, source;
+    timeline->CreateEmptyNode(group.Put(), TIMELINE_MAJOR_TYPE_GROUP);
+    group.As<IAMTimelineGroup>(IAMTimelineGroup::iid)->SetMediaTypeForVB(kind);
+    timeline->AddGroup(group.Get());
+    timeline->CreateEmptyNode(track.Put(), TIMELINE_MAJOR_TYPE_TRACK);
+    group.As<IAMTimelineComp>(IAMTimelineComp::iid)->VTrackInsBefore(track.Get(), -1);
+    timeline->CreateEmptyNode(source.Put(), TIMELINE_MAJOR_TYPE_SOURCE);
+    last = source.As<IAMTimelineSrc>(IAMTimelineSrc::iid);
+    HRESULT hr = source->SetStartStop2(0, length);
+    if (SUCCEEDED(hr)) hr = last->SetMediaTimes2(start, start + length);
+    std::u16string name(path.begin(), path.end());
+    BSTR bname = SysAllocString(name.c_str());
+    if (SUCCEEDED(hr)) hr = last->SetMediaName(bname);
+    SysFreeString(bname);
+    if (SUCCEEDED(hr)) hr = track.As<IAMTimelineTrack>(IAMTimelineTrack::iid)->SrcAdd(source.Get());
+    return hr;
+}
+
+// The timeline as the save command builds it, with the engine connected.
+HRESULT Build(const std::string& path, double start, double length, bool audio, Built& out) {
+    CreateTimeline(IAMTimeline::iid, out.timeline.PutVoid());
+    ComPtr<IAMTimelineSrc> last;
+    HRESULT hr = AddClipGroup(out.timeline.Get(), 0, path, start, length, last);
+    if (SUCCEEDED(hr) && audio) hr = AddClipGroup(out.timeline.Get(), 1, path, start, length, last);
+    if (FAILED(hr)) return hr;
+    ComPtr<IAMTimelineObj> video;
+    out.timeline->GetGroup(video.Put(), 0);
+    video.As<IAMTimelineGroup>(IAMTimelineGroup::iid)->SetRecompFormatFromSource(last.Get());
+    CreateSmartRenderEngine(IRenderEngine::iid, out.engine.PutVoid());
+    out.engine->SetTimelineObject(out.timeline.Get());
+    return out.engine->ConnectFrontEnd();
+}
+
+std::string TempFile(const std::string& name) {
+    auto dir = std::filesystem::temp_directory_path() / ("qv-timeline-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+}
+
+// Renders every group pin into an AVI multiplexer and a file writer and runs to the end.
+void WriteGroups(IRenderEngine* engine, LONG groups, const std::string& target) {
+    ComPtr<IGraphBuilder> graph;
+    ASSERT_EQ(engine->GetFilterGraph(graph.Put()), S_OK);
+    ComPtr<IBaseFilter> mux, writer;
+    CreateFilterFromFactory("avimux", mux.Put());
+    CreateFilterFromFactory("filesink", writer.Put());
+    std::u16string name(target.begin(), target.end());
+    writer.As<IFileSinkFilter>(IFileSinkFilter::iid)->SetFileName(name.c_str(), nullptr);
+    graph->AddFilter(mux.Get(), u"AVI Mux");
+    graph->AddFilter(writer.Get(), u"File writer");
+    for (LONG g = 0; g < groups; ++g) {
+        ComPtr<IPin> pin;
+        ASSERT_EQ(engine->GetGroupOutputPin(g, pin.Put()), S_OK) << g;
+        ASSERT_EQ(graph->Render(pin.Get()), S_OK) << g;
+    }
+    ComPtr<IPin> none;
+    EXPECT_NE(engine->GetGroupOutputPin(groups, none.Put()), S_OK);
+    auto control = graph.As<IMediaControl>(IMediaControl::iid);
+    ASSERT_TRUE(SUCCEEDED(control->Run()));
+    LONG code = 0;
+    graph.As<IMediaEvent>(IMediaEvent::iid)->WaitForCompletion(60000, &code);
+    control->Stop();
+    EXPECT_EQ(code, EC_COMPLETE);
+}
+
+TEST(TimelineTest, ClassesAreRegistered) {
+    ComPtr<IAMTimeline> timeline;
+    ComPtr<IRenderEngine> engine;
+    EXPECT_EQ(CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IAMTimeline::iid,
+                               timeline.PutVoid()),
+              S_OK);
+    EXPECT_EQ(CoCreateInstance(CLSID_SmartRenderEngine, nullptr, CLSCTX_INPROC_SERVER,
+                               IRenderEngine::iid, engine.PutVoid()),
+              S_OK);
+}
+
+TEST(TimelineTest, NodesAnswerTheInterfacesOfTheirKind) {
+    ComPtr<IAMTimeline> timeline;
+    CreateTimeline(IAMTimeline::iid, timeline.PutVoid());
+    ComPtr<IAMTimelineObj> group, track, source;
+    timeline->CreateEmptyNode(group.Put(), TIMELINE_MAJOR_TYPE_GROUP);
+    timeline->CreateEmptyNode(track.Put(), TIMELINE_MAJOR_TYPE_TRACK);
+    timeline->CreateEmptyNode(source.Put(), TIMELINE_MAJOR_TYPE_SOURCE);
+    EXPECT_TRUE(group.As<IAMTimelineGroup>(IAMTimelineGroup::iid));
+    EXPECT_TRUE(group.As<IAMTimelineComp>(IAMTimelineComp::iid));
+    EXPECT_FALSE(group.As<IAMTimelineSrc>(IAMTimelineSrc::iid));
+    EXPECT_TRUE(track.As<IAMTimelineTrack>(IAMTimelineTrack::iid));
+    EXPECT_FALSE(track.As<IAMTimelineGroup>(IAMTimelineGroup::iid));
+    EXPECT_TRUE(source.As<IAMTimelineSrc>(IAMTimelineSrc::iid));
+    // A track is not a group, a source not a track.
+    EXPECT_EQ(timeline->AddGroup(track.Get()), E_INVALIDARG);
+    EXPECT_EQ(track.As<IAMTimelineTrack>(IAMTimelineTrack::iid)->SrcAdd(track.Get()), E_INVALIDARG);
+    LONG count = -1;
+    EXPECT_EQ(timeline->AddGroup(group.Get()), S_OK);
+    timeline->GetGroupCount(&count);
+    EXPECT_EQ(count, 1);
+}
+
+TEST(TimelineTest, TimesTheTimelineCannotPlayAreInvalid) {
+    ComPtr<IAMTimeline> timeline;
+    CreateTimeline(IAMTimeline::iid, timeline.PutVoid());
+    ComPtr<IAMTimelineObj> source;
+    timeline->CreateEmptyNode(source.Put(), TIMELINE_MAJOR_TYPE_SOURCE);
+    auto src = source.As<IAMTimelineSrc>(IAMTimelineSrc::iid);
+    EXPECT_EQ(source->SetStartStop2(1, 0.5), E_INVALIDARG);
+    EXPECT_EQ(source->SetStartStop2(-1, 0.5), E_INVALIDARG);
+    EXPECT_EQ(src->SetMediaTimes2(0, NAN), E_INVALIDARG);
+    EXPECT_EQ(src->SetMediaTimes2(2, 3), S_OK);
+
+    std::string movie = TestMoviePath(TestMovie::Avi);
+    Built zero, past_end;
+    EXPECT_EQ(Build(movie, 1.0, 0.0, true, zero), E_INVALIDARG);
+    EXPECT_EQ(Build(movie, 10.0, 1.0, true, past_end), E_INVALIDARG);
+    Built missing;
+    EXPECT_FALSE(SUCCEEDED(Build("/nonexistent/movie.avi", 0, 1.0, false, missing)));
+}
+
+struct ClipCase {
+    const char* name;
+    TestMovie movie;
+    int first, count;
+    bool audio;
+};
+
+class TimelineWriteTest : public ::testing::TestWithParam<ClipCase> {};
+
+TEST_P(TimelineWriteTest, GroupsDeliverExactlyTheClipUncompressed) {
+    const ClipCase& c = GetParam();
+    const MovieFacts& facts = TestMovieFacts(c.movie);
+    double rate = facts.FrameRate();
+    Built built;
+    ASSERT_EQ(Build(TestMoviePath(c.movie), c.first / rate, c.count / rate, c.audio, built), S_OK);
+    std::string target = TempFile(TestMovieName(c.movie) + "-" + std::to_string(c.first) + ".avi");
+    WriteGroups(built.engine.Get(), c.audio ? 2 : 1, target);
+    built.engine->ScrapIt();
+
+    auto file = ReadSavedFile(target);
+    EXPECT_EQ(file.video_codec, "rawvideo");
+    EXPECT_EQ(file.pixel_format, "bgr24");
+    EXPECT_EQ(file.width, facts.width);
+    EXPECT_EQ(file.height, facts.height);
+    EXPECT_EQ(file.frame_rate, std::to_string(facts.fps_num) + "/" + std::to_string(facts.fps_den));
+    EXPECT_EQ(file.frames, FrameRun(c.first, c.count));
+    if (c.audio) {
+        EXPECT_EQ(file.audio_codec, "pcm_s16le");
+        EXPECT_NEAR(file.audio_length_s, c.count / rate, 1 / rate);
+        EXPECT_NEAR(file.audio_start_s, file.video_start_s, 1 / rate);
+    } else {
+        EXPECT_EQ(file.audio_codec, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, TimelineWriteTest,
+                         ::testing::Values(ClipCase{"Middle", TestMovie::Avi, 10, 30, true},
+                                           ClipCase{"ToTheEnd", TestMovie::Avi, 45, 30, true},
+                                           ClipCase{"Whole", TestMovie::VideoOnly, 0, 50, false},
+                                           ClipCase{"Ntsc", TestMovie::Ntsc, 7, 20, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
