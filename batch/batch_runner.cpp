@@ -31,35 +31,24 @@ void OnInterrupt(int) {
 }
 
 struct Job {
+    int index = 0;
     QString input, target, part;
     std::unique_ptr<QProcess> process;
     QElapsedTimer clock;
     QString error, buffered;
-    int next_percent = 0;
     bool checked = false;
 };
 
-class Batch {
-public:
-    explicit Batch(const BatchOptions& o) : options_(o) {}
+}  // namespace
 
-    int Run() {
-        Prepare();
-        StartMore();
-        if (running_ > 0) {
-            QSocketNotifier interrupt(g_signal_pipe[0], QSocketNotifier::Read);
-            QObject::connect(&interrupt, &QSocketNotifier::activated, [this] { Interrupt(); });
-            QCoreApplication::exec();
-        }
-        if (interrupted_) return 130;
-        return failures_ == 0 ? 0 : 1;
-    }
+struct BatchRun::Impl {
+    Impl(const BatchOptions& o, BatchEvents e) : options_(o), events_(std::move(e)) {}
 
-private:
     void Prepare() {
         std::set<QString> targets;
         for (const QString& input : options_.inputs) {
             auto job = std::make_unique<Job>();
+            job->index = static_cast<int>(jobs_.size());
             job->input = input;
             job->target = options_.output.isEmpty() ? CutOutputName(input, options_.output_dir)
                                                     : options_.output;
@@ -85,7 +74,10 @@ private:
             waiting_.pop_front();
             Start(*job);
         }
-        if (running_ == 0) QCoreApplication::exit(0);
+        if (running_ == 0 && !finished_) {
+            finished_ = true;
+            if (events_.finished) events_.finished();
+        }
     }
 
     void Start(Job& job) {
@@ -129,29 +121,17 @@ private:
     }
 
     void Progress(Job& job, double position, double length) {
-        if (options_.quiet || length <= 0) return;
+        if (length <= 0) return;
         int percent = static_cast<int>(std::clamp(position / length, 0.0, 1.0) * 100);
         double elapsed = job.clock.elapsed() / 1000.0;
-        double speed = elapsed > 0 ? position / elapsed : 0;
-        if (options_.json) {
-            if (percent < job.next_percent) return;
-            job.next_percent = percent + 1;
-            Emit(QJsonObject{{"event", "progress"},
-                             {"input", job.input},
-                             {"percent", percent},
-                             {"speed", std::round(speed * 100) / 100}});
-            return;
-        }
-        if (percent < job.next_percent) return;
-        job.next_percent = (percent / 10 + 1) * 10;
-        std::printf("%s: %3d%%  %.1fx\n", qPrintable(job.input), percent, speed);
-        std::fflush(stdout);
+        if (events_.progress)
+            events_.progress(job.index, percent, elapsed > 0 ? position / elapsed : 0);
     }
 
     void Finished(Job& job, int code) {
         Read(job);
         --running_;
-        if (interrupted_) return;
+        if (stopped_) return;
         if (code == 0 && job.checked) {
             if (options_.force) QFile::remove(job.target);
             if (QFile::rename(job.part, job.target)) {
@@ -170,59 +150,116 @@ private:
     }
 
     void Written(Job& job) {
-        double elapsed = job.clock.elapsed() / 1000.0;
-        if (options_.json)
-            Emit(QJsonObject{{"event", "done"},
-                             {"input", job.input},
-                             {"output", job.target},
-                             {"seconds", std::round(elapsed * 100) / 100}});
-        else if (!options_.quiet)
-            std::printf("%s: written to %s and checked (%.1f s)\n", qPrintable(job.input),
-                        qPrintable(job.target), elapsed);
-        std::fflush(stdout);
+        if (events_.written) events_.written(job.index, job.target, job.clock.elapsed() / 1000.0);
     }
 
     void Failed(Job& job, const QString& message) {
         ++failures_;
-        if (options_.json)
-            Emit(QJsonObject{{"event", "failed"}, {"input", job.input}, {"message", message}});
-        std::fprintf(stderr, "QvBatch: %s: %s\n", qPrintable(job.input), qPrintable(message));
-        std::fflush(stderr);
+        if (events_.failed) events_.failed(job.index, message);
     }
 
-    void Interrupt() {
-        interrupted_ = true;
+    void Stop() {
+        stopped_ = true;
+        waiting_.clear();
         for (auto& job : jobs_) {
             if (!job->process) continue;
             job->process->kill();
             job->process->waitForFinished(5000);
+            job->process.reset();
             QFile::remove(job->part);
         }
-        std::fprintf(stderr, "QvBatch: interrupted; partial files removed\n");
-        if (options_.json) Emit(QJsonObject{{"event", "interrupted"}});
-        QCoreApplication::exit(130);
     }
 
-    void Emit(const QJsonObject& object) {
-        std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
-        std::fflush(stdout);
-    }
-
-    const BatchOptions& options_;
+    BatchOptions options_;
+    BatchEvents events_;
     std::vector<std::unique_ptr<Job>> jobs_;
     std::deque<Job*> waiting_;
     int running_ = 0, failures_ = 0;
-    bool interrupted_ = false;
+    bool stopped_ = false, finished_ = false;
 };
 
-}  // namespace
+BatchRun::BatchRun(const BatchOptions& options, BatchEvents events)
+    : impl_(std::make_unique<Impl>(options, std::move(events))) {}
 
+BatchRun::~BatchRun() { impl_->Stop(); }
+
+void BatchRun::Start() {
+    impl_->Prepare();
+    impl_->StartMore();
+}
+
+void BatchRun::Stop() { impl_->Stop(); }
+
+bool BatchRun::Running() const { return impl_->running_ > 0; }
+
+int BatchRun::Failures() const { return impl_->failures_; }
+
+namespace {
+
+void Emit(const QJsonObject& object) {
+    std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+}
+
+BatchEvents TerminalEvents(const BatchOptions& o) {
+    BatchEvents e;
+    auto next = std::make_shared<std::vector<int>>(o.inputs.size(), 0);
+    e.progress = [o, next](int index, int percent, double speed) {
+        int& due = (*next)[index];
+        if (o.quiet || percent < due) return;
+        if (o.json) {
+            due = percent + 1;
+            Emit(QJsonObject{{"event", "progress"},
+                             {"input", o.inputs[index]},
+                             {"percent", percent},
+                             {"speed", std::round(speed * 100) / 100}});
+            return;
+        }
+        due = (percent / 10 + 1) * 10;
+        std::printf("%s: %3d%%  %.1fx\n", qPrintable(o.inputs[index]), percent, speed);
+        std::fflush(stdout);
+    };
+    e.written = [o](int index, const QString& target, double seconds) {
+        if (o.json)
+            Emit(QJsonObject{{"event", "done"},
+                             {"input", o.inputs[index]},
+                             {"output", target},
+                             {"seconds", std::round(seconds * 100) / 100}});
+        else if (!o.quiet)
+            std::printf("%s: written to %s and checked (%.1f s)\n", qPrintable(o.inputs[index]),
+                        qPrintable(target), seconds);
+        std::fflush(stdout);
+    };
+    e.failed = [o](int index, const QString& message) {
+        if (o.json)
+            Emit(
+                QJsonObject{{"event", "failed"}, {"input", o.inputs[index]}, {"message", message}});
+        std::fprintf(stderr, "QvBatch: %s: %s\n", qPrintable(o.inputs[index]), qPrintable(message));
+        std::fflush(stderr);
+    };
+    e.finished = [] { QCoreApplication::exit(0); };
+    return e;
+}
+
+}  // namespace
 int RunBatch(const BatchOptions& options) {
     if (pipe(g_signal_pipe) != 0) return 1;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    Batch batch(options);
-    return batch.Run();
+    BatchRun run(options, TerminalEvents(options));
+    bool interrupted = false;
+    QSocketNotifier interrupt(g_signal_pipe[0], QSocketNotifier::Read);
+    QObject::connect(&interrupt, &QSocketNotifier::activated, [&] {
+        interrupted = true;
+        run.Stop();
+        std::fprintf(stderr, "QvBatch: interrupted; partial files removed\n");
+        if (options.json) Emit(QJsonObject{{"event", "interrupted"}});
+        QCoreApplication::exit(130);
+    });
+    run.Start();
+    if (run.Running()) QCoreApplication::exec();
+    if (interrupted) return 130;
+    return run.Failures() == 0 ? 0 : 1;
 }
