@@ -91,9 +91,10 @@ struct BatchRun::Impl {
                          [this, &job](int code, QProcess::ExitStatus) { Finished(job, code); });
         ++running_;
         job.clock.start();
-        p->start(QCoreApplication::applicationFilePath(),
-                 {QString::fromLatin1(kWorkerFlag), job.input, job.part, options_.start,
-                  options_.end, options_.half, options_.video_id, options_.audio_id});
+        p->start(
+            options_.worker.isEmpty() ? QCoreApplication::applicationFilePath() : options_.worker,
+            {QString::fromLatin1(kWorkerFlag), job.input, job.part, options_.start, options_.end,
+             options_.half, options_.video_id, options_.audio_id});
         if (!p->waitForStarted()) {
             --running_;
             Failed(job, QStringLiteral("the worker process could not be started"));

@@ -15,6 +15,7 @@ struct BatchOptions {
     QString output, output_dir;
     bool force = false, quiet = false, json = false;
     int jobs = 1;
+    QString worker;  // the program run as a worker; empty: this program
 };
 
 /// What a run reports, from the event loop; `index` is the input's position.

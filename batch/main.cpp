@@ -1,6 +1,7 @@
 // QvBatch: cut one range out of one or many movies from the command line.
 #include <sys/prctl.h>
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +12,9 @@
 #include "batch_runner.h"
 #include "cut_file.h"
 #include "cut_worker.h"
+#include "frm_batch.h"
 #include "media/warm_up.h"
+#include "shell/user_prompts.h"
 #include "usage_text.h"
 
 namespace {
@@ -117,11 +120,17 @@ int main(int argc, char* argv[]) {
         QCoreApplication app(argc, argv);
         return RunCutWorker(app.arguments().mid(2));
     }
+    if (argc == 1) {
+        // Without arguments (as the Tools menu starts it): the batch window.
+        StartMediaWarmUp();
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("QvBatch"));
+        QtUserPrompts prompts(nullptr);
+        frmBatch window(prompts);
+        window.show();
+        return QApplication::exec();
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QvBatch"));
-    if (argc == 1) {
-        std::fputs(kUsageText, stderr);
-        return 2;
-    }
     return CommandLine(app);
 }

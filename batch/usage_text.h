@@ -7,6 +7,7 @@ inline constexpr const char* kUsageText = R"(NAME
 SYNOPSIS
     QvBatch [OPTION]... INPUT...
     QvBatch --list-codecs
+    QvBatch
 
 DESCRIPTION
     Writes the chosen frames of each INPUT into a new AVI file with the same recipe as
@@ -14,6 +15,8 @@ DESCRIPTION
     file writer, and the compressors chosen through the Trellon component. Without
     compressors the video is written as uncompressed 24-bit RGB and the sound as 16-bit PCM.
     Each written file is read back; its frame count and length must match the range.
+    Without arguments (as QvSplitter's Tools menu starts it) QvBatch opens its batch window,
+    which offers the same choices.
 
 RANGE
     --start POINT, --end POINT
