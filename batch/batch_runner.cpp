@@ -1,0 +1,266 @@
+// Running the cuts of a batch.
+#include "batch_runner.h"
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <set>
+
+#include "batch_rules.h"
+#include "cut_worker.h"
+
+namespace {
+
+int g_signal_pipe[2] = {-1, -1};
+
+void OnInterrupt(int) {
+    char byte = 1;
+    [[maybe_unused]] ssize_t n = write(g_signal_pipe[1], &byte, 1);
+}
+
+struct Job {
+    int index = 0;
+    QString input, target, part;
+    std::unique_ptr<QProcess> process;
+    QElapsedTimer clock;
+    QString error, buffered;
+    bool checked = false;
+};
+
+}  // namespace
+
+struct BatchRun::Impl {
+    Impl(const BatchOptions& o, BatchEvents e) : options_(o), events_(std::move(e)) {}
+
+    void Prepare() {
+        std::set<QString> targets;
+        for (const QString& input : options_.inputs) {
+            auto job = std::make_unique<Job>();
+            job->index = static_cast<int>(jobs_.size());
+            job->input = input;
+            job->target = options_.output.isEmpty() ? CutOutputName(input, options_.output_dir)
+                                                    : options_.output;
+            job->part = job->target + QStringLiteral(".part");
+            QString absolute = QFileInfo(job->target).absoluteFilePath();
+            if (!targets.insert(absolute).second)
+                Failed(*job,
+                       QStringLiteral("another input is cut into the same file ") + job->target);
+            else if (QFileInfo::exists(job->target) && !options_.force)
+                Failed(*job, job->target + QStringLiteral(" exists; not replaced (use --force)"));
+            else if (QFileInfo(job->target).absoluteFilePath() ==
+                     QFileInfo(input).absoluteFilePath())
+                Failed(*job, QStringLiteral("the output would replace the input"));
+            else
+                waiting_.push_back(job.get());
+            jobs_.push_back(std::move(job));
+        }
+    }
+
+    void StartMore() {
+        while (running_ < options_.jobs && !waiting_.empty()) {
+            Job* job = waiting_.front();
+            waiting_.pop_front();
+            Start(*job);
+        }
+        if (running_ == 0 && !finished_) {
+            finished_ = true;
+            if (events_.finished) events_.finished();
+        }
+    }
+
+    void Start(Job& job) {
+        QFile::remove(job.part);
+        job.process = std::make_unique<QProcess>();
+        QProcess* p = job.process.get();
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->setStandardErrorFile(QProcess::nullDevice());
+        QObject::connect(p, &QProcess::readyReadStandardOutput, [this, &job] { Read(job); });
+        QObject::connect(p, &QProcess::finished,
+                         [this, &job](int code, QProcess::ExitStatus) { Finished(job, code); });
+        ++running_;
+        job.clock.start();
+        p->start(
+            options_.worker.isEmpty() ? QCoreApplication::applicationFilePath() : options_.worker,
+            {QString::fromLatin1(kWorkerFlag), job.input, job.part, options_.start, options_.end,
+             options_.half, options_.video_id, options_.audio_id});
+        if (!p->waitForStarted()) {
+            --running_;
+            Failed(job, QStringLiteral("the worker process could not be started"));
+        }
+    }
+
+    void Read(Job& job) {
+        job.buffered += QString::fromUtf8(job.process->readAllStandardOutput());
+        qsizetype end;
+        while ((end = job.buffered.indexOf(u'\n')) >= 0) {
+            QString line = job.buffered.left(end);
+            job.buffered.remove(0, end + 1);
+            Line(job, line);
+        }
+    }
+
+    void Line(Job& job, const QString& line) {
+        QStringList words = line.split(u' ');
+        if (words.value(0) == QLatin1String("progress") && words.size() == 3)
+            Progress(job, words[1].toDouble(), words[2].toDouble());
+        else if (words.value(0) == QLatin1String("done"))
+            job.checked = true;
+        else if (words.value(0) == QLatin1String("error"))
+            job.error = line.mid(6);
+    }
+
+    void Progress(Job& job, double position, double length) {
+        if (length <= 0) return;
+        int percent = static_cast<int>(std::clamp(position / length, 0.0, 1.0) * 100);
+        double elapsed = job.clock.elapsed() / 1000.0;
+        if (events_.progress)
+            events_.progress(job.index, percent, elapsed > 0 ? position / elapsed : 0);
+    }
+
+    void Finished(Job& job, int code) {
+        Read(job);
+        --running_;
+        if (stopped_) return;
+        if (code == 0 && job.checked) {
+            if (options_.force) QFile::remove(job.target);
+            if (QFile::rename(job.part, job.target)) {
+                Written(job);
+            } else {
+                QFile::remove(job.part);
+                Failed(job, QStringLiteral("could not move the finished file to ") + job.target);
+            }
+        } else {
+            QFile::remove(job.part);
+            Failed(job, job.error.isEmpty() ? QStringLiteral("the cut stopped unexpectedly")
+                                            : job.error);
+        }
+        job.process.release()->deleteLater();
+        StartMore();
+    }
+
+    void Written(Job& job) {
+        if (events_.written) events_.written(job.index, job.target, job.clock.elapsed() / 1000.0);
+    }
+
+    void Failed(Job& job, const QString& message) {
+        ++failures_;
+        if (events_.failed) events_.failed(job.index, message);
+    }
+
+    void Stop() {
+        stopped_ = true;
+        waiting_.clear();
+        for (auto& job : jobs_) {
+            if (!job->process) continue;
+            job->process->kill();
+            job->process->waitForFinished(5000);
+            job->process.reset();
+            QFile::remove(job->part);
+        }
+    }
+
+    BatchOptions options_;
+    BatchEvents events_;
+    std::vector<std::unique_ptr<Job>> jobs_;
+    std::deque<Job*> waiting_;
+    int running_ = 0, failures_ = 0;
+    bool stopped_ = false, finished_ = false;
+};
+
+BatchRun::BatchRun(const BatchOptions& options, BatchEvents events)
+    : impl_(std::make_unique<Impl>(options, std::move(events))) {}
+
+BatchRun::~BatchRun() { impl_->Stop(); }
+
+void BatchRun::Start() {
+    impl_->Prepare();
+    impl_->StartMore();
+}
+
+void BatchRun::Stop() { impl_->Stop(); }
+
+bool BatchRun::Running() const { return impl_->running_ > 0; }
+
+int BatchRun::Failures() const { return impl_->failures_; }
+
+namespace {
+
+void Emit(const QJsonObject& object) {
+    std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+}
+
+BatchEvents TerminalEvents(const BatchOptions& o) {
+    BatchEvents e;
+    auto next = std::make_shared<std::vector<int>>(o.inputs.size(), 0);
+    e.progress = [o, next](int index, int percent, double speed) {
+        int& due = (*next)[index];
+        if (o.quiet || percent < due) return;
+        if (o.json) {
+            due = percent + 1;
+            Emit(QJsonObject{{"event", "progress"},
+                             {"input", o.inputs[index]},
+                             {"percent", percent},
+                             {"speed", std::round(speed * 100) / 100}});
+            return;
+        }
+        due = (percent / 10 + 1) * 10;
+        std::printf("%s: %3d%%  %.1fx\n", qPrintable(o.inputs[index]), percent, speed);
+        std::fflush(stdout);
+    };
+    e.written = [o](int index, const QString& target, double seconds) {
+        if (o.json)
+            Emit(QJsonObject{{"event", "done"},
+                             {"input", o.inputs[index]},
+                             {"output", target},
+                             {"seconds", std::round(seconds * 100) / 100}});
+        else if (!o.quiet)
+            std::printf("%s: written to %s and checked (%.1f s)\n", qPrintable(o.inputs[index]),
+                        qPrintable(target), seconds);
+        std::fflush(stdout);
+    };
+    e.failed = [o](int index, const QString& message) {
+        if (o.json)
+            Emit(
+                QJsonObject{{"event", "failed"}, {"input", o.inputs[index]}, {"message", message}});
+        std::fprintf(stderr, "QvBatch: %s: %s\n", qPrintable(o.inputs[index]), qPrintable(message));
+        std::fflush(stderr);
+    };
+    e.finished = [] { QCoreApplication::exit(0); };
+    return e;
+}
+
+}  // namespace
+int RunBatch(const BatchOptions& options) {
+    if (pipe(g_signal_pipe) != 0) return 1;
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    BatchRun run(options, TerminalEvents(options));
+    bool interrupted = false;
+    QSocketNotifier interrupt(g_signal_pipe[0], QSocketNotifier::Read);
+    QObject::connect(&interrupt, &QSocketNotifier::activated, [&] {
+        interrupted = true;
+        run.Stop();
+        std::fprintf(stderr, "QvBatch: interrupted; partial files removed\n");
+        if (options.json) Emit(QJsonObject{{"event", "interrupted"}});
+        QCoreApplication::exit(130);
+    });
+    run.Start();
+    if (run.Running()) QCoreApplication::exec();
+    if (interrupted) return 130;
+    return run.Failures() == 0 ? 0 : 1;
+}

@@ -1,0 +1,47 @@
+// Running the cuts of a batch: one worker process per file, at most `jobs` at a time, their
+// progress shown, their files moved into place when written and checked, and every worker
+// stopped and every partial file removed on an interrupt.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+struct BatchOptions {
+    QStringList inputs;
+    QString start, end, half;    // as typed; empty when not given
+    QString video_id, audio_id;  // resolved identifiers; empty: no compression
+    QString output, output_dir;
+    bool force = false, quiet = false, json = false;
+    int jobs = 1;
+    QString worker;  // the program run as a worker; empty: this program
+};
+
+/// What a run reports, from the event loop; `index` is the input's position.
+struct BatchEvents {
+    std::function<void(int index, int percent, double speed)> progress;
+    std::function<void(int index, const QString& target, double seconds)> written;
+    std::function<void(int index, const QString& message)> failed;
+    std::function<void()> finished;  // every input written or failed
+};
+
+/// One batch in progress. Start returns at once; the work goes on in worker processes.
+class BatchRun {
+public:
+    BatchRun(const BatchOptions& options, BatchEvents events);
+    ~BatchRun();
+    void Start();
+    /// Kills every worker and removes the partial files.
+    void Stop();
+    bool Running() const;
+    int Failures() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+/// Cuts every input, reporting on the terminal; 0 when every file was written and read back, 1 when
+/// any failed, 130 when interrupted. Needs a running QCoreApplication.
+int RunBatch(const BatchOptions& options);

@@ -1,0 +1,189 @@
+// One cut without a window.
+#include "cut_file.h"
+
+#include "codec-component/trellon.h"
+#include "com/activation.h"
+#include "com/control_site.h"
+#include "media/graph/interfaces.h"
+#include "media/media_det.h"
+#include "media/timeline/timeline.h"
+#include "render/render_trimmed_clip.h"
+#include "source/rounding.h"
+
+namespace {
+
+template <typename T>
+HRESULT View(IUnknown* object, ComPtr<T>& view) {
+    return object ? object->QueryInterface(T::iid, view.PutVoid()) : E_POINTER;
+}
+
+template <typename T>
+HRESULT Make(const CLSID& clsid, ComPtr<T>& out) {
+    return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, T::iid, out.PutVoid());
+}
+
+Bstr ToBstr(const QString& text) {
+    return Bstr::Adopt(SysAllocString(reinterpret_cast<const OLECHAR*>(text.utf16())));
+}
+
+// Group, track and clip of one kind of media, set up as the window's save does.
+HRESULT AddGroup(IAMTimeline* timeline, LONG kind, const ClipTimes& t, BSTR source,
+                 ComPtr<IAMTimelineSrc>& clip) {
+    ComPtr<IAMTimelineObj> group_obj, track_obj, source_obj;
+    ComPtr<IAMTimelineGroup> group;
+    ComPtr<IAMTimelineComp> comp;
+    ComPtr<IAMTimelineTrack> track;
+    HRESULT hr = timeline->CreateEmptyNode(group_obj.Put(), TIMELINE_MAJOR_TYPE_GROUP);
+    if (SUCCEEDED(hr)) hr = View(group_obj.Get(), group);
+    if (SUCCEEDED(hr)) hr = View(group_obj.Get(), comp);
+    if (SUCCEEDED(hr)) hr = group->SetMediaTypeForVB(kind);
+    if (SUCCEEDED(hr)) hr = timeline->AddGroup(group_obj.Get());
+    if (SUCCEEDED(hr)) hr = timeline->CreateEmptyNode(track_obj.Put(), TIMELINE_MAJOR_TYPE_TRACK);
+    if (SUCCEEDED(hr)) hr = comp->VTrackInsBefore(track_obj.Get(), -1);
+    if (SUCCEEDED(hr)) hr = View(track_obj.Get(), track);
+    if (SUCCEEDED(hr)) hr = timeline->CreateEmptyNode(source_obj.Put(), TIMELINE_MAJOR_TYPE_SOURCE);
+    if (SUCCEEDED(hr)) hr = View(source_obj.Get(), clip);
+    if (SUCCEEDED(hr)) hr = source_obj->SetStartStop2(0, t.length);
+    if (SUCCEEDED(hr)) hr = clip->SetMediaTimes2(t.start, t.stop);
+    if (SUCCEEDED(hr)) hr = clip->SetMediaName(source);
+    if (SUCCEEDED(hr)) hr = track->SrcAdd(source_obj.Get());
+    return hr;
+}
+
+struct Run {
+    ComPtr<IAMTimeline> timeline;
+    ComPtr<IRenderEngine> engine;
+    ComPtr<IGraphBuilder> builder;
+    ComPtr<IMediaControl> graph;
+    ~Run() {
+        if (engine) engine->ScrapIt();
+    }
+};
+
+QString BuildGraph(const CutRequest& r, Run& run) {
+    Bstr source = ToBstr(r.source);
+    ComPtr<IAMTimelineSrc> video_clip, audio_clip;
+    HRESULT hr = Make(CLSID_AMTimeline, run.timeline);
+    if (SUCCEEDED(hr)) hr = AddGroup(run.timeline.Get(), 0, r.times, source.Get(), video_clip);
+    if (SUCCEEDED(hr) && r.has_audio)
+        hr = AddGroup(run.timeline.Get(), 1, r.times, source.Get(), audio_clip);
+    ComPtr<IAMTimelineObj> video_group;
+    if (SUCCEEDED(hr)) hr = run.timeline->GetGroup(video_group.Put(), 0);
+    ComPtr<IAMTimelineGroup> group;
+    if (SUCCEEDED(hr)) hr = View(video_group.Get(), group);
+    if (SUCCEEDED(hr))
+        hr = group->SetRecompFormatFromSource(r.has_audio ? audio_clip.Get() : video_clip.Get());
+    if (SUCCEEDED(hr)) hr = Make(CLSID_SmartRenderEngine, run.engine);
+    if (SUCCEEDED(hr)) hr = run.engine->SetTimelineObject(run.timeline.Get());
+    if (SUCCEEDED(hr)) hr = run.engine->ConnectFrontEnd();
+    if (SUCCEEDED(hr)) hr = run.engine->GetFilterGraph(run.builder.Put());
+    if (SUCCEEDED(hr)) hr = View(run.builder.Get(), run.graph);
+    if (hr == E_INVALIDARG) return QStringLiteral("the start and end times are not valid");
+    if (FAILED(hr))
+        return QStringLiteral("the timeline could not be built (0x%1)")
+            .arg(static_cast<uint32_t>(hr), 8, 16, QLatin1Char('0'));
+    Bstr target = ToBstr(r.target);
+    AddWriterFilters(run.graph.Get(), target.Get());
+    RenderGroupPins(run.engine.Get(), run.timeline.Get());
+    return {};
+}
+
+QString InsertCompressors(const CutRequest& r, Run& run) {
+    if (r.video_id.isEmpty()) return {};
+    ComPtr<ITrellonObj> trellon;
+    if (FAILED(Make(CLSID_Trellon, trellon)) || !trellon)
+        return QStringLiteral("the Trellon component is not registered");
+    Bstr video = ToBstr(r.video_id), audio = ToBstr(r.audio_id);
+    tagTrellonError result = tlErrorGeneric;
+    trellon->InsertCompressorIntoRenderedGraph(run.builder.Get(), video.Get(), audio.Get(),
+                                               &result);
+    if (result == tlErrorNoError) return {};
+    Bstr text;
+    trellon->TranslateError(result, text.Put());
+    return QStringLiteral("the compressors could not be spliced in: ") +
+           QString::fromStdString(text.Utf8());
+}
+
+QString RunToEnd(const CutRequest& r, Run& run, const CutProgress& progress) {
+    ComPtr<IMediaEvent> events;
+    ComPtr<IMediaPosition> position;
+    View(run.graph.Get(), events);
+    View(run.graph.Get(), position);
+    if (!events || !position) return QStringLiteral("the graph has no position or events");
+    if (FAILED(run.graph->Run())) return QStringLiteral("the graph could not be started");
+    for (;;) {
+        double now = 0;
+        position->get_CurrentPosition(&now);
+        if (!progress(now, r.times.length)) return QStringLiteral("stopped");
+        LONG code = 0;
+        HRESULT hr = events->WaitForCompletion(100, &code);
+        if (hr == E_ABORT) continue;
+        if (FAILED(hr) || code == EC_ERRORABORT)
+            return QStringLiteral("the graph stopped with an error while writing");
+        if (code == EC_COMPLETE) break;
+    }
+    run.graph->Stop();
+    return {};
+}
+
+}  // namespace
+
+SourceFacts ProbeSource(const QString& path) {
+    SourceFacts facts;
+    ComPtr<IMediaDet> detector;
+    Bstr name = ToBstr(path);
+    if (FAILED(CreateMediaDet(detector.Put())) || FAILED(detector->put_Filename(name.Get()))) {
+        facts.error = QStringLiteral("not a movie the media framework can read");
+        return facts;
+    }
+    const std::string video = GuidToString(MEDIATYPE_Video), audio = GuidToString(MEDIATYPE_Audio);
+    LONG streams = 0;
+    bool has_video = false;
+    if (FAILED(detector->get_OutputStreams(&streams))) streams = 0;
+    for (LONG i = 0; i < streams; ++i) {
+        Bstr type;
+        if (FAILED(detector->put_CurrentStream(i)) || FAILED(detector->get_StreamTypeB(type.Put())))
+            continue;
+        QString text = QString::fromStdString(type.Utf8());
+        if (text.compare(QString::fromStdString(video), Qt::CaseInsensitive) == 0) {
+            has_video = true;
+            detector->get_StreamLength(&facts.length_s);
+            detector->get_FrameRate(&facts.rate);
+            facts.frames = RoundHalfEven(facts.length_s * facts.rate);
+        } else if (text.compare(QString::fromStdString(audio), Qt::CaseInsensitive) == 0) {
+            facts.has_audio = true;
+        }
+    }
+    if (!has_video)
+        facts.error = QStringLiteral("the file does not contain an editable video stream");
+    return facts;
+}
+
+QString CutRange(const CutRequest& request, const CutProgress& progress) {
+    Run run;
+    QString error = BuildGraph(request, run);
+    if (error.isEmpty()) error = InsertCompressors(request, run);
+    if (error.isEmpty()) error = RunToEnd(request, run, progress);
+    return error;
+}
+
+std::vector<CodecEntry> ListCodecs(int category) {
+    std::vector<CodecEntry> codecs;
+    ComPtr<IDispatch> sink;
+    com::CreateEventSink(
+        DIID__ITrellonObjEvents,
+        [&codecs](DISPID dispid, std::span<const VARIANT> args) {
+            if (dispid != DISPID_CompressionCodecListed || args.size() != 3) return;
+            codecs.push_back({QString::fromStdString(Utf8FromBstr(args[0].bstrVal)),
+                              QString::fromStdString(Utf8FromBstr(args[1].bstrVal))});
+        },
+        sink.Put());
+    com::ControlSite site;
+    if (FAILED(site.Create(kTrellonProgID, {}, sink.Get()))) return codecs;
+    ComPtr<ITrellonObj> trellon = site.As<ITrellonObj>();
+    if (!trellon) return codecs;
+    tagTrellonError ignored{};
+    trellon->ListAVICompressionCodecs(category == 1 ? CodecCategoryVideo : CodecCategoryAudio,
+                                      &ignored);
+    return codecs;
+}

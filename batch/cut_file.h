@@ -1,0 +1,40 @@
+// One cut without a window: the source probed as the window's Open does, the range written
+// with the window's recipe (timeline, smart render engine, AVI multiplexer and file writer,
+// compressors spliced in by Trellon), and the result read back with the media detector.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "batch_rules.h"
+#include "render/clip_times.h"
+
+/// What the media detector says of a movie: the last video stream's rate and frames, and
+/// whether any stream is sound. `error` is set when there is no video stream to cut.
+struct SourceFacts {
+    double rate = 0;
+    double length_s = 0;
+    int32_t frames = 0;
+    bool has_audio = false;
+    QString error;
+};
+
+SourceFacts ProbeSource(const QString& path);
+
+struct CutRequest {
+    QString source, target;
+    ClipTimes times;
+    bool has_audio = false;
+    QString video_id, audio_id;  // empty: no compression
+};
+
+/// Called about ten times a second while the graph runs; returning false stops the cut.
+using CutProgress = std::function<bool(double position_s, double length_s)>;
+
+/// Writes the range; empty on success, else what went wrong.
+QString CutRange(const CutRequest& request, const CutProgress& progress);
+
+/// The compressors Trellon lists, video (category 1) or audio (category 2), in its order.
+std::vector<CodecEntry> ListCodecs(int category);

@@ -1,0 +1,136 @@
+// QvBatch: cut one range out of one or many movies from the command line.
+#include <sys/prctl.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QThread>
+#include <csignal>
+#include <cstdio>
+
+#include "batch_runner.h"
+#include "cut_file.h"
+#include "cut_worker.h"
+#include "frm_batch.h"
+#include "media/warm_up.h"
+#include "shell/user_prompts.h"
+#include "usage_text.h"
+
+namespace {
+
+int UsageError(const QString& message) {
+    std::fprintf(stderr, "QvBatch: %s\nTry 'QvBatch --help' for more information.\n",
+                 qPrintable(message));
+    return 2;
+}
+
+void PrintCodecs() {
+    for (int category : {1, 2}) {
+        std::printf("%s compressors:\n", category == 1 ? "Video" : "Audio");
+        for (const CodecEntry& e : ListCodecs(category))
+            std::printf("  %s\n      %s\n", qPrintable(e.name), qPrintable(e.id));
+    }
+}
+
+// The identifier for --video or --audio; false with a message when it names none.
+bool ResolveCodec(const QString& wanted, int category, QString& id) {
+    if (wanted.isEmpty()) return true;
+    QString error;
+    std::vector<CodecEntry> codecs = ListCodecs(category);
+    std::erase_if(codecs, [](const CodecEntry& e) { return e.id.isEmpty(); });  // "No Compression"
+    id = MatchCodec(wanted, codecs, &error);
+    if (!id.isEmpty()) return true;
+    std::fprintf(stderr, "QvBatch: %s compressor: %s\n", category == 1 ? "video" : "audio",
+                 qPrintable(error));
+    return false;
+}
+
+int CommandLine(QCoreApplication& app) {
+    QCommandLineParser p;
+    p.addOptions({{"start", "", "POINT"},
+                  {"end", "", "POINT"},
+                  {"half", "", "HALF"},
+                  {"video", "", "CODEC"},
+                  {"audio", "", "CODEC"},
+                  {"list-codecs", ""},
+                  {{"o", "output"}, "", "FILE"},
+                  {"output-dir", "", "DIR"},
+                  {"force", ""},
+                  {{"j", "jobs"}, "", "N"},
+                  {{"q", "quiet"}, ""},
+                  {"json", ""},
+                  {{"h", "help"}, ""}});
+    if (!p.parse(app.arguments())) return UsageError(p.errorText());
+    if (p.isSet("help")) {
+        std::fputs(kUsageText, stdout);
+        return 0;
+    }
+    if (p.isSet("list-codecs")) {
+        PrintCodecs();
+        return 0;
+    }
+    BatchOptions o;
+    o.inputs = p.positionalArguments();
+    o.start = p.value("start");
+    o.end = p.value("end");
+    o.half = p.value("half");
+    o.output = p.value("output");
+    o.output_dir = p.value("output-dir");
+    o.force = p.isSet("force");
+    o.quiet = p.isSet("quiet");
+    o.json = p.isSet("json");
+    o.jobs = std::clamp(QThread::idealThreadCount(), 1, 4);
+    if (o.inputs.isEmpty()) return UsageError(QStringLiteral("no input movie given"));
+    for (const QString& point : {o.start, o.end})
+        if (!point.isEmpty() && !ParseRangePoint(point))
+            return UsageError(
+                QStringLiteral("'%1' is neither a frame number nor a time").arg(point));
+    if (!o.half.isEmpty() && !ParseHalf(o.half))
+        return UsageError(QStringLiteral("--half takes first or second"));
+    if (!o.half.isEmpty() && (p.isSet("start") || p.isSet("end")))
+        return UsageError(QStringLiteral("--half goes without --start and --end"));
+    if (p.isSet("jobs")) {
+        bool ok = false;
+        o.jobs = p.value("jobs").toInt(&ok);
+        if (!ok || o.jobs < 1) return UsageError(QStringLiteral("--jobs takes a number from 1"));
+    }
+    if (!o.output.isEmpty() && (o.inputs.size() > 1 || p.isSet("output-dir")))
+        return UsageError(
+            QStringLiteral("-o names the output of a single input; use --output-dir"));
+    if (!o.output_dir.isEmpty() && !QDir(o.output_dir).exists())
+        return UsageError(QStringLiteral("no folder ") + o.output_dir);
+    if (p.isSet("audio") && !p.isSet("video"))
+        return UsageError(QStringLiteral("--audio needs --video: the compressors go in together"));
+    if (!ResolveCodec(p.value("video"), 1, o.video_id) ||
+        !ResolveCodec(p.value("audio"), 2, o.audio_id))
+        return 2;
+    return RunBatch(o);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (argc > 1 && qstrcmp(argv[1], kWorkerFlag) == 0) {
+        // The parent stops workers itself; one left behind by a parent that died goes too.
+        std::signal(SIGINT, SIG_IGN);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        StartMediaWarmUp();
+        QCoreApplication app(argc, argv);
+        return RunCutWorker(app.arguments().mid(2));
+    }
+    if (argc == 1) {
+        // Without arguments (as the Tools menu starts it): the batch window.
+        StartMediaWarmUp();
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("QvBatch"));
+        QtUserPrompts prompts(nullptr);
+        frmBatch window(prompts);
+        window.show();
+        return QApplication::exec();
+    }
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("QvBatch"));
+    return CommandLine(app);
+}

@@ -1,0 +1,74 @@
+// The usage text printed by --help.
+#pragma once
+
+inline constexpr const char* kUsageText = R"(NAME
+    QvBatch - cut the same range out of one or many movies into AVI files
+
+SYNOPSIS
+    QvBatch [OPTION]... INPUT...
+    QvBatch --list-codecs
+    QvBatch
+
+DESCRIPTION
+    Writes the chosen frames of each INPUT into a new AVI file with the same recipe as
+    QvSplitter's Save command: the timeline and smart render engine, the AVI multiplexer and
+    file writer, and the compressors chosen through the Trellon component. Without
+    compressors the video is written as uncompressed 24-bit RGB and the sound as 16-bit PCM.
+    Each written file is read back; its frame count and length must match the range.
+    Without arguments (as QvSplitter's Tools menu starts it) QvBatch opens its batch window,
+    which offers the same choices.
+
+RANGE
+    --start POINT, --end POINT
+        The first frame and the frame the cut ends before. POINT is a frame number (frame k
+        starts at k / rate seconds), or a time: 12.5s, 1:02.040 or 1:01:02.5, rounded to the
+        nearest frame. The start defaults to 0, the end to the end of the movie.
+    --half first|second
+        The first or the second half of each movie, as QvSplitter's Half command splits it
+        (frames 0 to M and M to N, M being N / 2 rounded, halves to even).
+
+COMPRESSION
+    --video NAME|ID, --audio NAME|ID
+        Compress with this compressor: its friendly name (any case; a unique beginning is
+        enough) or its identifier as --list-codecs shows it (the part after the backslash is
+        enough). Unknown or ambiguous names are refused with the close matches. --audio needs
+        --video, as in QvSplitter. Without them nothing is compressed.
+    --list-codecs
+        Prints the video and audio compressors, name and identifier, and exits.
+
+OUTPUT
+    -o, --output FILE
+        The output file; only with a single INPUT.
+    --output-dir DIR
+        Where the outputs go, each named after its input without its last four characters,
+        then _cut.avi (clip.mpg gives clip_cut.avi). Default: the current folder.
+    --force
+        Replace existing outputs. Without it an existing file is never touched and that
+        INPUT fails.
+    -j, --jobs N
+        Cut N files at once (default: the number of processors, at most 4).
+    -q, --quiet
+        Only errors are printed.
+    --json
+        One JSON object a line on the standard output: "progress" (percent, speed),
+        "done" (output, seconds), "failed" (message), "interrupted".
+    -h, --help
+        Prints this text.
+
+    While a file is written it goes to FILE.part, which is renamed to FILE once it has been
+    read back; a failed cut leaves no file behind.
+
+SIGNALS
+    Ctrl+C (SIGINT) or SIGTERM stops every cut at once and removes the partial files; files
+    already finished stay.
+
+EXIT STATUS
+    0   every file was written and read back
+    1   at least one file failed (each failure is reported on the standard error)
+    2   the command line is wrong
+    130 interrupted
+
+EXAMPLES
+    QvBatch --start 10s --end 40s -o part.avi movie.mpg
+    QvBatch --half second --video msmpeg4 --audio lame --output-dir cuts *.avi
+)";

@@ -1,0 +1,135 @@
+// Batch cutting speed: ten 30 s cuts (15 s to 45 s) of the 60 s, 640 x 480, 25 fps MPEG-4 movie
+// with MP3 sound, re-encoded to MS-MPEG-4 v3 and MP3, by one QvBatch run with --jobs 4 beside
+// ten ffmpeg runs of the same cuts started four at a time, in the same run.
+//
+// Counters: ours_s, ffmpeg_s (median over the iterations, whole batch), ratio = ours / ffmpeg.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "movie_maker.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kCuts = 10, kParallel = 4;
+
+const std::string& BenchMovie() {
+    static const std::string path =
+        CachedFile("bench-640x480-mpeg4-mp3-60s-v1.avi", [](const std::string& p) {
+            return RunProgram(
+                {"ffmpeg", "-v",    "error", "-y",
+                 "-f",     "lavfi", "-i",    "testsrc=size=640x480:rate=25:duration=60",
+                 "-f",     "lavfi", "-i",    "sine=frequency=440:sample_rate=44100:duration=60",
+                 "-ac",    "2",     "-c:v",  "mpeg4",
+                 "-b:v",   "2M",    "-g",    "250",
+                 "-bf",    "0",     "-c:a",  "libmp3lame",
+                 "-f",     "avi",   p});
+        });
+    return path;
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    return spawned == 0 ? pid : -1;
+}
+
+bool Succeeded(pid_t pid) {
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// The inputs: ten links to the movie, so each cut has its own name.
+std::vector<std::string> Inputs(const std::string& dir) {
+    std::vector<std::string> inputs;
+    for (int i = 0; i < kCuts; ++i) {
+        std::string link = dir + "/in" + std::to_string(i) + ".avi";
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(BenchMovie(), link);
+        inputs.push_back(link);
+    }
+    return inputs;
+}
+
+// Ten ffmpeg runs, never more than four at once.
+bool FfmpegBatch(const std::vector<std::string>& inputs, const std::string& out_dir) {
+    std::vector<pid_t> running;
+    bool ok = true;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        if (running.size() == kParallel) {
+            ok = Succeeded(running.front()) && ok;
+            running.erase(running.begin());
+        }
+        running.push_back(
+            Spawn({"ffmpeg", "-v", "error", "-y", "-ss", "15", "-t", "30", "-i", inputs[i], "-c:v",
+                   "msmpeg4", "-c:a", "libmp3lame", out_dir + "/ff" + std::to_string(i) + ".avi"}));
+    }
+    for (pid_t pid : running) ok = Succeeded(pid) && ok;
+    return ok;
+}
+
+bool QvBatchRun(const std::vector<std::string>& inputs, const std::string& out_dir) {
+    std::vector<std::string> args = {QVBATCH_PATH, "--quiet",      "--force",       "--jobs",
+                                     "4",          "--start",      "15s",           "--end",
+                                     "45s",        "--video",      "avenc_msmpeg4", "--audio",
+                                     "lamemp3enc", "--output-dir", out_dir};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    return Succeeded(Spawn(args));
+}
+
+template <typename F>
+double Seconds(F&& run, bool& ok) {
+    auto start = std::chrono::steady_clock::now();
+    ok = run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void BM_TenCutsFourAtATime(benchmark::State& state) {
+    std::string dir = TestMovieFolder() + "/bench-batch-" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> inputs = Inputs(dir);
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        bool ffmpeg_ok = false, ours_ok = false;
+        theirs.push_back(Seconds([&] { return FfmpegBatch(inputs, dir); }, ffmpeg_ok));
+        ours.push_back(Seconds([&] { return QvBatchRun(inputs, dir); }, ours_ok));
+        if (!ffmpeg_ok || !ours_ok) {
+            state.SkipWithError("a cut failed");
+            break;
+        }
+        state.SetIterationTime(ours.back());
+    }
+    state.counters["ours_s"] = Median(ours);
+    state.counters["ffmpeg_s"] = Median(theirs);
+    state.counters["ratio"] = Median(theirs) > 0 ? Median(ours) / Median(theirs) : 0;
+    std::filesystem::remove_all(dir);
+}
+
+BENCHMARK(BM_TenCutsFourAtATime)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
