@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "media/graph/automation.h"
+#include "media/graph/completion.h"
 #include "media/graph/connect_rules.h"
 #include "media/graph/enumerator.h"
 #include "media/graph/filter.h"
@@ -307,14 +308,10 @@ HRESULT FilterGraph::WaitForCompletion(LONG timeout_ms, LONG* event_code) {
     if (!complete_ && GST_STATE_TARGET(pipeline_.Get()) < GST_STATE_PAUSED)
         return VFW_E_WRONG_STATE;
     if (!complete_) {
-        GstRef<GstBus> bus = GstRef<GstBus>::Adopt(gst_element_get_bus(pipeline_.Get()));
-        GstClockTime wait = timeout_ms < 0 ? GST_CLOCK_TIME_NONE : timeout_ms * GST_MSECOND;
-        GstRef<GstMessage> message = GstRef<GstMessage>::Adopt(gst_bus_timed_pop_filtered(
-            bus.Get(), wait, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR)));
-        if (!message) return E_ABORT;
+        std::optional<LONG> code = WaitForEnd(pipeline_.Get(), timeout_ms);
+        if (!code) return E_ABORT;
         complete_ = true;
-        completion_code_ =
-            GST_MESSAGE_TYPE(message.Get()) == GST_MESSAGE_EOS ? EC_COMPLETE : EC_ERRORABORT;
+        completion_code_ = *code;
     }
     *event_code = completion_code_;
     return S_OK;
