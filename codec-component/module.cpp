@@ -1,10 +1,6 @@
 // The library's four entry points: class objects, unload check, registration and unregistration.
 #include "com/module.h"
 
-#include <dlfcn.h>
-
-#include <climits>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -27,14 +23,6 @@ com::ClassTable& Classes() {
     return table;
 }
 
-// The full path of this library's own file.
-std::string LibraryPath() {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&LibraryPath), &info) || !info.dli_fname) return {};
-    char resolved[PATH_MAX];
-    return realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
-}
-
 }  // namespace
 
 TRELLON_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
@@ -44,7 +32,7 @@ TRELLON_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv
 TRELLON_EXPORT HRESULT DllCanUnloadNow() { return com::ModuleLockCount() == 0 ? S_OK : S_FALSE; }
 
 TRELLON_EXPORT HRESULT DllRegisterServer() {
-    std::string path = LibraryPath();
+    std::string path = com::ModuleFilePath(reinterpret_cast<const void*>(&DllGetClassObject));
     if (path.empty()) return SELFREG_E_CLASS;
     std::unique_ptr<registry::Store> store;
     HRESULT hr = registry::Store::OpenDefault(store);

@@ -3,10 +3,6 @@
 // into the store.
 #include "com/module.h"
 
-#include <dlfcn.h>
-
-#include <climits>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -75,13 +71,6 @@ com::ClassTable& Classes() {
     return table;
 }
 
-std::string LibraryPath() {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&LibraryPath), &info) || !info.dli_fname) return {};
-    char resolved[PATH_MAX];
-    return realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
-}
-
 }  // namespace
 
 MEDIA_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) {
@@ -91,7 +80,7 @@ MEDIA_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** ppv) 
 MEDIA_EXPORT HRESULT DllCanUnloadNow() { return com::ModuleLockCount() == 0 ? S_OK : S_FALSE; }
 
 MEDIA_EXPORT HRESULT DllRegisterServer() {
-    std::string path = LibraryPath();
+    std::string path = com::ModuleFilePath(reinterpret_cast<const void*>(&DllGetClassObject));
     if (path.empty()) return SELFREG_E_CLASS;
     std::unique_ptr<registry::Store> store;
     HRESULT hr = registry::Store::OpenDefault(store);

@@ -1,6 +1,10 @@
 // The module lock count. Each shared library that links the object model has its own copy.
 #include "module.h"
 
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+
 #include <atomic>
 
 namespace {
@@ -12,5 +16,12 @@ namespace com {
 void LockModule() noexcept { lock_count.fetch_add(1); }
 void UnlockModule() noexcept { lock_count.fetch_sub(1); }
 long ModuleLockCount() noexcept { return lock_count.load(); }
+
+std::string ModuleFilePath(const void* address) {
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname) return {};
+    char resolved[PATH_MAX];
+    return realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
+}
 
 }  // namespace com

@@ -1,6 +1,8 @@
 // The module lock count: live objects plus server locks; a library may unload only at zero.
 #pragma once
 
+#include <string>
+
 #include "types.h"
 
 namespace com {
@@ -11,5 +13,9 @@ void LockModule() noexcept;
 void UnlockModule() noexcept;
 /// The current count.
 long ModuleLockCount() noexcept;
+
+/// The full path of the library or program file that holds `address` (links resolved); empty
+/// when it cannot be found. A library registering itself passes one of its own functions.
+std::string ModuleFilePath(const void* address);
 
 }  // namespace com
