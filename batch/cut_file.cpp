@@ -26,30 +26,6 @@ Bstr ToBstr(const QString& text) {
     return Bstr::Adopt(SysAllocString(reinterpret_cast<const OLECHAR*>(text.utf16())));
 }
 
-// Group, track and clip of one kind of media, set up as the window's save does.
-HRESULT AddGroup(IAMTimeline* timeline, LONG kind, const ClipTimes& t, BSTR source,
-                 ComPtr<IAMTimelineSrc>& clip) {
-    ComPtr<IAMTimelineObj> group_obj, track_obj, source_obj;
-    ComPtr<IAMTimelineGroup> group;
-    ComPtr<IAMTimelineComp> comp;
-    ComPtr<IAMTimelineTrack> track;
-    HRESULT hr = timeline->CreateEmptyNode(group_obj.Put(), TIMELINE_MAJOR_TYPE_GROUP);
-    if (SUCCEEDED(hr)) hr = View(group_obj.Get(), group);
-    if (SUCCEEDED(hr)) hr = View(group_obj.Get(), comp);
-    if (SUCCEEDED(hr)) hr = group->SetMediaTypeForVB(kind);
-    if (SUCCEEDED(hr)) hr = timeline->AddGroup(group_obj.Get());
-    if (SUCCEEDED(hr)) hr = timeline->CreateEmptyNode(track_obj.Put(), TIMELINE_MAJOR_TYPE_TRACK);
-    if (SUCCEEDED(hr)) hr = comp->VTrackInsBefore(track_obj.Get(), -1);
-    if (SUCCEEDED(hr)) hr = View(track_obj.Get(), track);
-    if (SUCCEEDED(hr)) hr = timeline->CreateEmptyNode(source_obj.Put(), TIMELINE_MAJOR_TYPE_SOURCE);
-    if (SUCCEEDED(hr)) hr = View(source_obj.Get(), clip);
-    if (SUCCEEDED(hr)) hr = source_obj->SetStartStop2(0, t.length);
-    if (SUCCEEDED(hr)) hr = clip->SetMediaTimes2(t.start, t.stop);
-    if (SUCCEEDED(hr)) hr = clip->SetMediaName(source);
-    if (SUCCEEDED(hr)) hr = track->SrcAdd(source_obj.Get());
-    return hr;
-}
-
 struct Run {
     ComPtr<IAMTimeline> timeline;
     ComPtr<IRenderEngine> engine;
@@ -61,18 +37,14 @@ struct Run {
 };
 
 QString BuildGraph(const CutRequest& r, Run& run) {
-    Bstr source = ToBstr(r.source);
-    ComPtr<IAMTimelineSrc> video_clip, audio_clip;
+    GroupNodes video, audio;
     HRESULT hr = Make(CLSID_AMTimeline, run.timeline);
-    if (SUCCEEDED(hr)) hr = AddGroup(run.timeline.Get(), 0, r.times, source.Get(), video_clip);
+    if (SUCCEEDED(hr)) hr = BuildGroup(run.timeline.Get(), 0, r.times, r.source, video);
     if (SUCCEEDED(hr) && r.has_audio)
-        hr = AddGroup(run.timeline.Get(), 1, r.times, source.Get(), audio_clip);
-    ComPtr<IAMTimelineObj> video_group;
-    if (SUCCEEDED(hr)) hr = run.timeline->GetGroup(video_group.Put(), 0);
-    ComPtr<IAMTimelineGroup> group;
-    if (SUCCEEDED(hr)) hr = View(video_group.Get(), group);
+        hr = BuildGroup(run.timeline.Get(), 1, r.times, r.source, audio);
     if (SUCCEEDED(hr))
-        hr = group->SetRecompFormatFromSource(r.has_audio ? audio_clip.Get() : video_clip.Get());
+        hr = video.group->SetRecompFormatFromSource(r.has_audio ? audio.source.Get()
+                                                                : video.source.Get());
     if (SUCCEEDED(hr)) hr = Make(CLSID_SmartRenderEngine, run.engine);
     if (SUCCEEDED(hr)) hr = run.engine->SetTimelineObject(run.timeline.Get());
     if (SUCCEEDED(hr)) hr = run.engine->ConnectFrontEnd();

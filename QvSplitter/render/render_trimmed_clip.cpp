@@ -16,15 +16,6 @@ const char* const kInvalidTimesMessage =
 
 namespace {
 
-// The nodes of one group: group, track and clip, each with the views the run uses.
-struct GroupNodes {
-    ComPtr<IAMTimelineObj> group_obj, track_obj, source_obj;
-    ComPtr<IAMTimelineGroup> group;
-    ComPtr<IAMTimelineComp> comp;
-    ComPtr<IAMTimelineTrack> track;
-    ComPtr<IAMTimelineSrc> source;
-};
-
 // Everything one run holds; all of it goes in the finishing steps.
 struct RenderRun {
     ComPtr<IAMTimeline> timeline;
@@ -48,28 +39,6 @@ HRESULT View(IUnknown* object, ComPtr<T>& view) {
 
 Bstr ToBstr(const QString& text) {
     return Bstr::Adopt(SysAllocString(reinterpret_cast<const OLECHAR*>(text.utf16())));
-}
-
-// Steps 2 to 4 and 6 for one kind of media.
-HRESULT BuildGroup(IAMTimeline* timeline, LONG kind, const ClipTimes& t, const QString& source,
-                   GroupNodes& g) {
-    HRESULT hr = timeline->CreateEmptyNode(g.group_obj.Put(), TIMELINE_MAJOR_TYPE_GROUP);
-    if (SUCCEEDED(hr)) hr = View(g.group_obj.Get(), g.group);
-    if (SUCCEEDED(hr)) hr = View(g.group_obj.Get(), g.comp);
-    if (SUCCEEDED(hr)) hr = g.group->SetMediaTypeForVB(kind);
-    if (SUCCEEDED(hr)) hr = timeline->AddGroup(g.group_obj.Get());
-    if (SUCCEEDED(hr)) hr = timeline->CreateEmptyNode(g.track_obj.Put(), TIMELINE_MAJOR_TYPE_TRACK);
-    if (SUCCEEDED(hr)) hr = g.comp->VTrackInsBefore(g.track_obj.Get(), -1);
-    if (SUCCEEDED(hr)) hr = View(g.track_obj.Get(), g.track);
-    if (SUCCEEDED(hr))
-        hr = timeline->CreateEmptyNode(g.source_obj.Put(), TIMELINE_MAJOR_TYPE_SOURCE);
-    if (SUCCEEDED(hr)) hr = View(g.source_obj.Get(), g.source);
-    if (SUCCEEDED(hr)) hr = g.source_obj->SetStartStop2(0, t.length);
-    if (SUCCEEDED(hr)) hr = g.source->SetMediaTimes2(t.start, t.stop);
-    Bstr name = ToBstr(source);
-    if (SUCCEEDED(hr)) hr = g.source->SetMediaName(name.Get());
-    if (SUCCEEDED(hr)) hr = g.track->SrcAdd(g.source_obj.Get());
-    return hr;
 }
 
 // Steps 1 to 12: the timeline, the engine's graph and the writer filters.
@@ -166,6 +135,27 @@ void Finish(frmSplitter& f, RenderRun& run) {
 }
 
 }  // namespace
+
+HRESULT BuildGroup(IAMTimeline* timeline, LONG kind, const ClipTimes& t, const QString& source,
+                   GroupNodes& g) {
+    HRESULT hr = timeline->CreateEmptyNode(g.group_obj.Put(), TIMELINE_MAJOR_TYPE_GROUP);
+    if (SUCCEEDED(hr)) hr = View(g.group_obj.Get(), g.group);
+    if (SUCCEEDED(hr)) hr = View(g.group_obj.Get(), g.comp);
+    if (SUCCEEDED(hr)) hr = g.group->SetMediaTypeForVB(kind);
+    if (SUCCEEDED(hr)) hr = timeline->AddGroup(g.group_obj.Get());
+    if (SUCCEEDED(hr)) hr = timeline->CreateEmptyNode(g.track_obj.Put(), TIMELINE_MAJOR_TYPE_TRACK);
+    if (SUCCEEDED(hr)) hr = g.comp->VTrackInsBefore(g.track_obj.Get(), -1);
+    if (SUCCEEDED(hr)) hr = View(g.track_obj.Get(), g.track);
+    if (SUCCEEDED(hr))
+        hr = timeline->CreateEmptyNode(g.source_obj.Put(), TIMELINE_MAJOR_TYPE_SOURCE);
+    if (SUCCEEDED(hr)) hr = View(g.source_obj.Get(), g.source);
+    if (SUCCEEDED(hr)) hr = g.source_obj->SetStartStop2(0, t.length);
+    if (SUCCEEDED(hr)) hr = g.source->SetMediaTimes2(t.start, t.stop);
+    Bstr name = ToBstr(source);
+    if (SUCCEEDED(hr)) hr = g.source->SetMediaName(name.Get());
+    if (SUCCEEDED(hr)) hr = g.track->SrcAdd(g.source_obj.Get());
+    return hr;
+}
 
 void AddWriterFilters(IMediaControl* graph, const BSTR target) {
     ComPtr<IAMCollection> registered;

@@ -3,14 +3,31 @@
 // writer, the codec dialog, and the run with its progress bar and cancel flag.
 #pragma once
 
+#include <QString>
+
 #include "com/com_ptr.h"
 #include "media/graph/interfaces.h"
 #include "media/timeline/timeline.h"
+#include "render/clip_times.h"
 
 class frmSplitter;
 
 /// The warning shown for times the timeline rejects.
 extern const char* const kInvalidTimesMessage;
+
+/// The nodes of one group: group, track and clip, each with the views a run uses.
+struct GroupNodes {
+    ComPtr<IAMTimelineObj> group_obj, track_obj, source_obj;
+    ComPtr<IAMTimelineGroup> group;
+    ComPtr<IAMTimelineComp> comp;
+    ComPtr<IAMTimelineTrack> track;
+    ComPtr<IAMTimelineSrc> source;
+};
+
+/// Adds a group of `kind` (0 video, 1 audio) to the timeline with one track holding one clip:
+/// `t` of the file `source`, at the start of the timeline. Stops at the first failure.
+HRESULT BuildGroup(IAMTimeline* timeline, LONG kind, const ClipTimes& t, const QString& source,
+                   GroupNodes& g);
 
 /// Renders the selection into the target file; reports its own problems.
 void RenderTrimmedClip(frmSplitter& f);
