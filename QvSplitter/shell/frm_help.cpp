@@ -29,7 +29,11 @@ frmHelp::frmHelp(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void frmHelp::ShowFile(const QString& path) {
-    if (!QFileInfo(path).isFile()) {
+    const bool found = QFileInfo(path).isFile();
+    // The title tells a missing page apart without reading the window's text.
+    setWindowTitle(found ? QStringLiteral("QvSplitter Help")
+                         : QStringLiteral("QvSplitter Help (page not found)"));
+    if (!found) {
         browser_->setHtml(QStringLiteral("<h2>Help not found</h2><p>The help file <b>%1</b> "
                                          "cannot be found. Reinstall the program to restore "
                                          "it.</p>")

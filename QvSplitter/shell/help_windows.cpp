@@ -5,6 +5,7 @@
 #include "shell/frm_help.h"
 #include "shell/frm_splitter.h"
 #include "shell/frm_support.h"
+#include "shell/install_layout.h"
 #include "source/file_helpers.h"
 
 namespace {
@@ -27,11 +28,11 @@ void ShowHelpFile(frmSplitter& f, const QString& path) {
 }  // namespace
 
 QString GeneralHelpPath(const frmSplitter& f) {
-    return f.sProgramFolder + QStringLiteral("/QvSplitter.html");
+    return HelpFolder(f.sProgramFolder) + u'/' + QLatin1String(kGeneralHelpPage);
 }
 
 QString TutorialPath(const frmSplitter& f) {
-    return f.sProgramFolder + QStringLiteral("/QvSplitterTutor.html");
+    return HelpFolder(f.sProgramFolder) + QStringLiteral("/QvSplitterTutor.html");
 }
 
 void ShowGeneralHelp(frmSplitter& f) { ShowHelpFile(f, GeneralHelpPath(f)); }

@@ -14,6 +14,7 @@
 
 #include "endpoints.h"
 #include "shell/frm_splitter.h"
+#include "shell/install_layout.h"
 #include "shell/layout_pass.h"
 #include "shell/settings.h"
 #include "shell/shell_files.h"
@@ -106,9 +107,10 @@ QString ProgramFolder() { return QCoreApplication::applicationDirPath(); }
 
 QString OutputBaseFolder(const QString& program_folder) {
     const QFileInfo folder(program_folder);
-    if (folder.isDir() && folder.isWritable()) return program_folder;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/QvSplitter");
+    return OutputBaseFor(program_folder, IsPortableLayout(program_folder),
+                         folder.isDir() && folder.isWritable(),
+                         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                             QStringLiteral("/QvSplitter"));
 }
 
 QString LoginName() {

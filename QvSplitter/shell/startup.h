@@ -12,11 +12,12 @@ QString VersionText();
 /// The main window's caption.
 QString WindowCaption();
 
-/// The folder that holds the program file: companion tools and help files live there.
+/// The folder that holds the program file: companion tools live there (and the help files,
+/// in a portable layout).
 QString ProgramFolder();
 
-/// Where the output folder goes: the program's folder when the user can write there, else
-/// the program's folder in the user's data folder.
+/// Where the output folder goes: the program's folder when it holds its help pages (a
+/// portable layout) and the user can write there, else QvSplitter in the user's data folder.
 QString OutputBaseFolder(const QString& program_folder);
 
 /// The user's login name.

@@ -1,5 +1,7 @@
 // The help window, the about window's scrolling picture and the support window.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextBrowser>
 
 #include "shell/frm_about.h"
@@ -12,6 +14,13 @@
 namespace {
 
 using InfoWindowsTest = StartupTest;
+
+void WritePage(const QString& path, const char* heading) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile page(path);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write(QByteArray("<html><body><h1>") + heading + "</h1></body></html>");
+}
 
 TEST(AboutPictureTest, ScrollsUpAndWrapsAroundEndlessly) {
     const double height = 1575;
@@ -65,14 +74,22 @@ TEST_F(InfoWindowsTest, HelpShowsThePageOrSaysItIsMissing) {
     ASSERT_TRUE(help);
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(help->Browser()->toPlainText().contains("cannot be found"));
+    EXPECT_EQ(help->windowTitle(), "QvSplitter Help (page not found)");
 
-    QFile page(GeneralHelpPath(f));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("<html><body><h1>Cutting a movie</h1></body></html>");
-    page.close();
+    // Installed: the page is in the data folder beside the program's folder.
+    const QString installed = QDir::cleanPath(program_folder + "/" QV_TEST_DATA_FROM_BIN);
+    EXPECT_EQ(GeneralHelpPath(f), installed + "/QvSplitter.html");
+    WritePage(GeneralHelpPath(f), "Cutting a movie");
     f.ToolButton("Help")->trigger();
     EXPECT_EQ(f.findChildren<frmHelp*>().size(), 1);
     EXPECT_TRUE(help->Browser()->toPlainText().contains("Cutting a movie"));
+    EXPECT_EQ(help->windowTitle(), "QvSplitter Help");
+
+    // Portable: a page beside the program wins.
+    WritePage(program_folder + "/QvSplitter.html", "Beside the program");
+    EXPECT_EQ(GeneralHelpPath(f), program_folder + "/QvSplitter.html");
+    f.mnuGenHelp->trigger();
+    EXPECT_TRUE(help->Browser()->toPlainText().contains("Beside the program"));
 }
 
 TEST_F(InfoWindowsTest, SupportTutorialOpensOnlyAnExistingFile) {
@@ -86,10 +103,7 @@ TEST_F(InfoWindowsTest, SupportTutorialOpensOnlyAnExistingFile) {
     support.Command3->click();
     EXPECT_EQ(f.findChild<frmHelp*>(), nullptr);
 
-    QFile page(TutorialPath(f));
-    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-    page.write("<html><body><h1>Your first cut</h1></body></html>");
-    page.close();
+    WritePage(TutorialPath(f), "Your first cut");
     support.Command3->click();
     auto* help = f.findChild<frmHelp*>();
     ASSERT_TRUE(help);
