@@ -8,10 +8,12 @@ set(CPACK_PACKAGE_VENDOR "QvSplitter maintainers")
 set(CPACK_PACKAGE_CONTACT "QvSplitter maintainers <maintainers@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Movie splitter: cut a frame range out of a movie")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Open a movie, look at single frames, mark a start and an end frame and save that range as "
-    "a new AVI file, optionally recompressed. With Hedrix, which rewrites the video codes of an "
-    "AVI header, and QvBatch, which cuts many movies at once.")
+    "Open a movie, look at single frames, mark a start and an end frame and save that range as \
+a new AVI file, optionally recompressed. With Hedrix, which rewrites the video codes of an AVI \
+header, and QvBatch, which cuts many movies at once.")
+# Staged with DESTDIR under the real prefix, so the install step registers nothing.
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 
@@ -20,14 +22,13 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QV_PRODUCT_WEB_URL}")
-# The libraries, Qt's window-system plugins (without them no window opens), and the GStreamer
-# plugin sets behind the demuxers, decoders, encoders and sinks the suite uses (xvimagesink
-# and ximagesink are in gstreamer1.0-x, pulsesink in the good set).
+# dpkg-shlibdeps adds the libraries the programs link (Qt, GStreamer, GES, SQLite); declared
+# here is what is loaded at run time instead: Qt's window-system plugins (without them no
+# window opens) and the GStreamer plugin sets behind the demuxers, decoders, encoders and sinks
+# the suite uses (xvimagesink and ximagesink are in gstreamer1.0-x, pulsesink in the good set).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libqt6core6, libqt6gui6, libqt6widgets6, qt6-qpa-plugins, libgstreamer1.0-0, \
-libgstreamer-plugins-base1.0-0, libges-1.0-0, gstreamer1.0-plugins-base, \
-gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, \
-gstreamer1.0-libav, gstreamer1.0-x, libsqlite3-0")
+    "qt6-qpa-plugins, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, \
+gstreamer1.0-plugins-bad, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, gstreamer1.0-x")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-alsa | gstreamer1.0-pulseaudio")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_BINARY_DIR}/lib")
