@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Runs on the virtual display: starts the installed QvSplitter and drives it with xdotool. Every
+# wait is bounded, so a window that never comes fails the test instead of hanging it.
+# Usage: drive_installed_program.sh PREFIX WORK BUILD SOURCE BINDIR LIBDIR
+set -euo pipefail
+prefix=$1 work=$2 build=$3 src=$4 bindir=$5 libdir=$6
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$prefix/$bindir/QvSplitter" </dev/null >"$work/program.log" 2>&1 &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+
+# window NAME [SECONDS]: the id of the visible window whose name matches, waiting for it.
+window() {
+  local id
+  id=$(timeout "${2:-30}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1) ||
+    true
+  [ -n "$id" ] || { cat "$work/program.log" >&2; fail "no window '$1'"; }
+  echo "$id"
+}
+# There is no window manager: the keyboard goes where it is given.
+focus() { xdotool windowfocus --sync "$(window "$1" "${2:-30}")"; }
+
+main=$(window 'Full Version' 60)
+focus 'Full Version'
+xdotool key ctrl+o
+focus '^Open$'
+xdotool type --delay 10 "$work/Sample.avi"
+xdotool key Return
+
+# Save becomes possible once the movie is open: ask until the save dialog comes.
+saved=""
+for _ in $(seq 30); do
+  xdotool windowfocus --sync "$main"
+  xdotool key ctrl+s
+  if timeout 2 xdotool search --sync --onlyvisible --name '^Save As$' >/dev/null 2>&1; then
+    saved=yes
+    break
+  fi
+done
+[ -n "$saved" ] || fail "the save dialog never came"
+focus '^Save As$'
+xdotool key ctrl+a
+xdotool type --delay 10 "$work/out/Clip.avi"
+xdotool key Return
+
+# The codec dialog lists the installed component's compressors: pick the JPEG encoder.
+dialog=$(window '^Select a Compression Codec$' 60)
+xdotool windowfocus --sync "$dialog"
+eval "$(xdotool getwindowgeometry --shell "$dialog")"
+# The video list's first row, below the information text and the tabs.
+xdotool mousemove --sync $((X + 60)) $((Y + 208)) click 1
+sleep 0.5
+xdotool type --delay 30 "JPEG image"
+sleep 0.5
+
+# The libraries in use are the installed ones, nothing of the build or source tree.
+maps=$(awk '$6 ~ /\// {print $6}' "/proc/$pid/maps" | sort -u)
+grep -qx "$(realpath "$prefix/$libdir/libTrellon.so")" <<<"$maps" || fail "libTrellon.so not loaded from the prefix"
+grep -qx "$(realpath "$prefix/$libdir/libqv_media.so")" <<<"$maps" || fail "libqv_media.so not loaded from the prefix"
+! grep -qF -e "$build/" -e "$src/" <<<"$maps" || fail "files of the build tree in use: $(grep -F -e "$build/" -e "$src/" <<<"$maps")"
+
+xdotool key Return
+
+# Rendering ends when the file stops growing and reads back.
+size=-1
+for _ in $(seq 120); do
+  sleep 1
+  now=$(stat -c %s "$work/out/Clip.avi" 2>/dev/null || echo -1)
+  if [ "$now" -gt 0 ] && [ "$now" = "$size" ] &&
+     ffprobe -v error "$work/out/Clip.avi" >/dev/null 2>&1; then
+    break
+  fi
+  size=$now
+done
+[ "$now" -gt 0 ] || fail "no clip saved"
+
+# Help: the installed pages (the window's title says when the page is missing).
+focus 'Full Version'
+xdotool key F1
+window '^QvSplitter Help$' 30 >/dev/null
+! xdotool search --onlyvisible --name 'page not found' >/dev/null 2>&1 || fail "the help page was not found"

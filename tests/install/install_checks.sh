@@ -1,0 +1,48 @@
+# Shared by the install tests: the files of an installed suite under a root folder.
+# Needs: bindir libdir datadir (relative to the prefix), src (the source tree).
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# check_installed_files DIR: DIR is where the prefix's files are (prefix, or staging root+prefix).
+check_installed_files() {
+  local dir=$1 f
+  for f in "$bindir"/QvSplitter "$bindir"/Hedrix "$bindir"/QvBatch "$bindir"/regsvr \
+           "$libdir"/libqv_media.so "$libdir"/libTrellon.so \
+           "$datadir"/qvsplitter/QvSplitter.html "$datadir"/qvsplitter/QvSplitterTutor.html; do
+    [ -f "$dir/$f" ] || fail "$f is not installed"
+  done
+  ls "$dir/$datadir"/qvsplitter/images/*.png >/dev/null 2>&1 || fail "no help pictures installed"
+  [ ! -e "$dir/$bindir/QvSplitter.html" ] || fail "help pages beside the installed program"
+  # The desktop files come with the resources folder.
+  if [ -d "$src/resources" ]; then
+    local id
+    for id in com.example.QvSplitter com.example.Hedrix; do
+      [ -f "$dir/$datadir/applications/$id.desktop" ] || fail "no desktop entry $id.desktop"
+      [ -f "$dir/$datadir/icons/hicolor/48x48/apps/$id.png" ] || fail "no 48x48 icon of $id"
+      [ -f "$dir/$datadir/icons/hicolor/scalable/apps/$id.svg" ] || fail "no scalable icon of $id"
+    done
+    [ -f "$dir/$datadir/metainfo/com.example.QvSplitter.metainfo.xml" ] || fail "no metainfo"
+  fi
+  # Nothing another user could change (a library the registry would then refuse to load).
+  local writable
+  writable=$(find "$dir/$bindir" "$dir/$libdir" "$dir/$datadir/qvsplitter" -perm /022 -print)
+  [ -z "$writable" ] || fail "writable by group or others: $writable"
+}
+
+# check_run_paths DIR BUILD: programs look in their library folder, libraries beside themselves,
+# and nothing points into the build or source tree.
+check_run_paths() {
+  local dir=$1 build=$2 f runpath
+  for f in QvSplitter Hedrix QvBatch regsvr; do
+    runpath=$(readelf -d "$dir/$bindir/$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+    [ "$runpath" = "\$ORIGIN/$bin_to_lib" ] || fail "$f: run path '$runpath'"
+  done
+  for f in libqv_media.so libTrellon.so; do
+    runpath=$(readelf -d "$dir/$libdir/$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+    [ "$runpath" = "\$ORIGIN" ] || fail "$f: run path '$runpath'"
+  done
+  for f in "$dir/$bindir"/* "$dir/$libdir"/lib*.so; do
+    ! readelf -d "$f" | grep -E '\((RPATH|RUNPATH)\)' | grep -qF -e "$build" -e "$src" ||
+      fail "$f: run path into the build tree"
+  done
+}
