@@ -31,6 +31,7 @@ contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 mkdir "$work/root"
 dpkg-deb -x "$deb" "$work/root"
 check_installed_files "$work/root/usr"
+check_menu_entries "$work/root/usr" /usr
 check_run_paths "$work/root/usr" "$build"
 # Stripped: no debugging sections in the packaged programs and libraries.
 for f in "$work/root/usr/$bindir"/* "$work/root/usr/$libdir"/lib*.so; do

@@ -29,6 +29,17 @@ check_installed_files() {
   [ -z "$writable" ] || fail "writable by group or others: $writable"
 }
 
+# check_menu_entries DIR PREFIX: the desktop entries under DIR start the programs installed
+# for PREFIX.
+check_menu_entries() {
+  local dir=$1 prefix=$2 app exec
+  [ -d "$src/resources" ] || return 0
+  for app in QvSplitter Hedrix; do
+    exec=$(sed -n 's/^Exec=//p' "$dir/$datadir/applications/com.example.$app.desktop")
+    [ "$exec" = "$prefix/$bindir/$app" ] || fail "$app's menu entry runs '$exec'"
+  done
+}
+
 # check_run_paths DIR BUILD: programs look in their library folder, libraries beside themselves,
 # and nothing points into the build or source tree.
 check_run_paths() {

@@ -33,6 +33,7 @@ export QT_QPA_PLATFORM=xcb
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
   { cat "$work/install.log"; fail "cmake --install failed"; }
 check_installed_files "$prefix"
+check_menu_entries "$prefix" "$prefix"
 check_run_paths "$prefix" "$build"
 
 # Root registers into the installation's system store, anyone else into their own store.
