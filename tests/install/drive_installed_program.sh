@@ -10,11 +10,15 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
-# window NAME [SECONDS]: the id of the visible window whose name matches, waiting for it.
+# window NAME [SECONDS]: the id of the visible window whose name matches, waiting for it. A
+# search ends early with an X error when a window goes away under it (the splash does), so it
+# is asked again until the time is up.
 window() {
-  local id
-  id=$(timeout "${2:-30}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1) ||
-    true
+  local id="" end=$((SECONDS + ${2:-30}))
+  while [ -z "$id" ] && [ $SECONDS -lt "$end" ]; do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    [ -n "$id" ] || sleep 0.2
+  done
   [ -n "$id" ] || { cat "$work/program.log" >&2; fail "no window '$1'"; }
   echo "$id"
 }
@@ -33,7 +37,7 @@ saved=""
 for _ in $(seq 30); do
   xdotool windowfocus --sync "$main"
   xdotool key ctrl+s
-  if timeout 2 xdotool search --sync --onlyvisible --name '^Save As$' >/dev/null 2>&1; then
+  if (window '^Save As$' 2 >/dev/null 2>&1); then
     saved=yes
     break
   fi
