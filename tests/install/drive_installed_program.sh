@@ -60,27 +60,39 @@ sleep 0.5
 
 # The libraries in use are the installed ones, nothing of the build or source tree.
 maps=$(awk '$6 ~ /\// {print $6}' "/proc/$pid/maps" | sort -u)
-grep -qx "$(realpath "$prefix/$libdir/libTrellon.so")" <<<"$maps" || fail "libTrellon.so not loaded from the prefix"
-grep -qx "$(realpath "$prefix/$libdir/libqv_media.so")" <<<"$maps" || fail "libqv_media.so not loaded from the prefix"
-! grep -qF -e "$build/" -e "$src/" <<<"$maps" || fail "files of the build tree in use: $(grep -F -e "$build/" -e "$src/" <<<"$maps")"
+for lib in libTrellon.so libqv_media.so; do
+  grep -qx "$(realpath "$prefix/$libdir/$lib")" <<<"$maps" || fail "$lib not loaded from the prefix"
+done
+stray=$(grep -F -e "$build/" -e "$src/" <<<"$maps" || true)
+[ -z "$stray" ] || fail "files of the build or source tree in use: $stray"
 
 xdotool key Return
 
-# Rendering ends when the file stops growing and reads back.
-size=-1
+# Rendering ends when the clip holds every frame of the movie (the selection is all of it).
+frames() {
+  ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+    -of csv=p=0 "$1" 2>/dev/null || true
+}
+wanted=$(frames "$work/Sample.avi") got=""
 for _ in $(seq 120); do
   sleep 1
-  now=$(stat -c %s "$work/out/Clip.avi" 2>/dev/null || echo -1)
-  if [ "$now" -gt 0 ] && [ "$now" = "$size" ] &&
-     ffprobe -v error "$work/out/Clip.avi" >/dev/null 2>&1; then
-    break
-  fi
-  size=$now
+  got=$(frames "$work/out/Clip.avi")
+  [ -n "$got" ] && [ "$got" -ge "$wanted" ] && break
 done
-[ "$now" -gt 0 ] || fail "no clip saved"
+[ -n "$got" ] && [ "$got" -ge "$wanted" ] || fail "the clip has '$got' of $wanted frames"
 
 # Help: the installed pages (the window's title says when the page is missing).
 focus 'Full Version'
 xdotool key F1
 window '^QvSplitter Help$' 30 >/dev/null
-! xdotool search --onlyvisible --name 'page not found' >/dev/null 2>&1 || fail "the help page was not found"
+! xdotool search --onlyvisible --name 'page not found' >/dev/null 2>&1 ||
+  fail "the help page was not found"
+
+# The program ends only once the clip is complete: its size holds still.
+size=-1
+for _ in $(seq 30); do
+  now=$(stat -c %s "$work/out/Clip.avi")
+  [ "$now" = "$size" ] && break
+  size=$now
+  sleep 1
+done
