@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <cerrno>
 
+#include "registry/lookup.h"
 #include "source/file_helpers.h"
 
 int32_t ShellDeleteFile(QString& path, bool allow_undo, bool /*confirm*/, bool /*show_progress*/) {
@@ -24,13 +25,11 @@ int32_t ShellDeleteFile(QString& path, bool allow_undo, bool /*confirm*/, bool /
 }
 
 QVariant RegistryGetKeyValue(registry::Hive root, const QString& key, const QString& value_name) {
-    std::unique_ptr<registry::Store> store;
-    if (FAILED(registry::Store::OpenDefault(store, nullptr, registry::Access::Read))) return {};
     QString path = key;
     while (path.endsWith(u'\\')) path.chop(1);
-    std::optional<registry::Value> value =
-        store->QueryValue(root, path.toStdString(), value_name.toStdString());
-    if (!value) return {};
+    std::optional<registry::Value> value;
+    if (registry::LookUpValue(root, path.toStdString(), value_name.toStdString(), value) != S_OK)
+        return {};
     switch (value->type) {
         case registry::ValueType::String: {
             // The text ends at its first NUL, as a C string does.

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "bstr.h"
-#include "registry/store.h"
+#include "registry/lookup.h"
 
 namespace {
 
@@ -41,13 +41,10 @@ HRESULT LoadEntryPoint(const std::string& path, GetClassObjectFunction& entry) {
     return entry ? S_OK : CO_E_ERRORINDLL;
 }
 
-// The text of a default value under HKEY_CLASSES_ROOT, from a store opened for reading only:
-// S_OK, S_FALSE when it is not there, REGDB_E_READREGDB when the store cannot be read.
+// The text of a default value under HKEY_CLASSES_ROOT, from the user's store or else the
+// system store: S_OK, S_FALSE when it is not there, REGDB_E_READREGDB when a store cannot be read.
 HRESULT ReadClassesRoot(const std::string& key, std::string& text) {
-    std::unique_ptr<registry::Store> store;
-    if (FAILED(registry::Store::OpenDefault(store, nullptr, registry::Access::Read)))
-        return REGDB_E_READREGDB;
-    return store->ReadString(registry::Hive::ClassesRoot, key, "", text);
+    return registry::LookUpString(registry::Hive::ClassesRoot, key, "", text);
 }
 
 }  // namespace

@@ -1,30 +1,70 @@
 // regsvr: registers a component library into the registry store (`regsvr LIB`) or removes its
-// entries again (`regsvr -u LIB`) by calling its DllRegisterServer / DllUnregisterServer.
+// entries again (`regsvr -u LIB`) by calling its DllRegisterServer / DllUnregisterServer. With
+// --system it changes the installation's system store instead of the user's (root only).
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "com/activation.h"
 #include "com/types.h"
+#include "registry/store.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: regsvr [-u] LIBRARY\n");
+    std::fprintf(stderr, "usage: regsvr [--system] [-u] LIBRARY\n");
     return 2;
+}
+
+struct Arguments {
+    bool system = false;
+    bool unregister = false;
+    std::string library;
+};
+
+bool Parse(int argc, char** argv, Arguments& arguments) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--system") == 0 && !arguments.system)
+            arguments.system = true;
+        else if (std::strcmp(argv[i], "-u") == 0 && !arguments.unregister)
+            arguments.unregister = true;
+        else if (argv[i][0] == '-' || i != argc - 1)
+            return false;
+        else
+            arguments.library = argv[i];
+    }
+    return !arguments.library.empty();
+}
+
+// Points the component's own store lookups at the system store.
+bool ChooseSystemStore() {
+    std::string path = registry::SystemStorePath();
+    if (geteuid() != 0) {
+        std::fprintf(stderr, "regsvr: only root can change the system registry store %s.\n",
+                     path.c_str());
+        return false;
+    }
+    if (path.empty()) {
+        std::fprintf(stderr, "regsvr: the system registry store could not be located.\n");
+        return false;
+    }
+    return setenv("QV_REGISTRY", path.c_str(), 1) == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool unregister = argc == 3 && std::strcmp(argv[1], "-u") == 0;
-    if (argc != 2 + (unregister ? 1 : 0) || argv[argc - 1][0] == '-') return Usage();
-    std::string library = argv[argc - 1];
+    Arguments arguments;
+    if (!Parse(argc, argv, arguments)) return Usage();
+    if (arguments.system && !ChooseSystemStore()) return 1;
+    const std::string& library = arguments.library;
     // A bare name would be looked up on the library path; we mean the file named.
     std::string load_path = library.find('/') == std::string::npos ? "./" + library : library;
-    const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+    const char* entry = arguments.unregister ? "DllUnregisterServer" : "DllRegisterServer";
 
     // Only a plain file that no one else can change: a pipe would block the loader for ever.
     std::string why;

@@ -46,12 +46,14 @@ std::optional<std::vector<std::string_view>> SplitPath(std::string_view path) {
     }
 }
 
-// Creates the folders of `path` that are missing, each readable by its owner only.
-bool MakeParentFolders(const std::string& path) {
+// Creates the folders of `path` that are missing: a user's readable by its owner only, the
+// system store's by everyone.
+bool MakeParentFolders(const std::string& path, Scope scope) {
+    const mode_t mode = scope == Scope::System ? 0755 : 0700;
     for (size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1)) {
         std::string folder = path.substr(0, slash);
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) return false;
     }
     return true;
 }
@@ -67,34 +69,36 @@ void Say(std::string* error, std::string text) {
 }
 
 // Why a file or folder cannot hold the store, or nothing when it can: the store names libraries
-// for us to load, so no one else may own it, change it or put files beside it.
-std::string Distrust(const struct stat& st) {
-    if (st.st_uid != geteuid()) return "belongs to another user";
+// for us to load, so no one else may own it, change it or put files beside it. The system store
+// is root's.
+std::string Distrust(const struct stat& st, Scope scope) {
+    if (scope == Scope::System && st.st_uid != 0) return "does not belong to root";
+    if (scope == Scope::User && st.st_uid != geteuid()) return "belongs to another user";
     if (st.st_mode & (S_IWGRP | S_IWOTH)) return "can be changed by other users";
     return {};
 }
 
 enum class Found { Yes, Missing, Refused };
 
-Found CheckFolder(const std::string& folder, std::string* error) {
+Found CheckFolder(const std::string& folder, Scope scope, std::string* error) {
     struct stat st {};
     if (stat(folder.c_str(), &st) != 0) {
         if (errno == ENOENT) return Found::Missing;
         Say(error, folder + ": " + std::strerror(errno));
         return Found::Refused;
     }
-    std::string why = S_ISDIR(st.st_mode) ? Distrust(st) : "is not a folder";
+    std::string why = S_ISDIR(st.st_mode) ? Distrust(st, scope) : "is not a folder";
     if (why.empty()) return Found::Yes;
     Say(error, "the folder of the registry store " + folder + " " + why);
     return Found::Refused;
 }
 
-// Opens the file without following a link or waiting on a pipe, creating it (mode 0600) when
-// `create`; refuses anything but a plain file of ours that only we can change, and takes the
-// read permissions of others away from one of ours.
-Found CheckFile(const std::string& path, bool create, std::string* error) {
+// Opens the file without following a link or waiting on a pipe, creating it when `create`
+// (0600 for a user, 0644 for the system); refuses anything but a plain file of the right owner
+// that only they can change, and takes the read permissions of others away from a user's store.
+Found CheckFile(const std::string& path, bool create, Scope scope, std::string* error) {
     int flags = (create ? O_RDWR | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    int fd = open(path.c_str(), flags, 0600);
+    int fd = open(path.c_str(), flags, scope == Scope::System ? 0644 : 0600);
     if (fd < 0) {
         if (!create && errno == ENOENT) return Found::Missing;
         Say(error, path + ": " + std::strerror(errno));
@@ -103,8 +107,8 @@ Found CheckFile(const std::string& path, bool create, std::string* error) {
     struct stat st {};
     std::string why = fstat(fd, &st) != 0    ? std::strerror(errno)
                       : !S_ISREG(st.st_mode) ? "is not a regular file"
-                                             : Distrust(st);
-    if (why.empty() && (st.st_mode & 044)) fchmod(fd, st.st_mode & 0700);
+                                             : Distrust(st, scope);
+    if (why.empty() && scope == Scope::User && (st.st_mode & 044)) fchmod(fd, st.st_mode & 0700);
     close(fd);
     if (why.empty()) return Found::Yes;
     Say(error, path + ": the registry store " + why);
@@ -112,12 +116,12 @@ Found CheckFile(const std::string& path, bool create, std::string* error) {
 }
 
 // The files SQLite keeps beside the store (a journal is rolled back into it) must be ours too.
-bool CheckCompanions(const std::string& path, std::string* error) {
+bool CheckCompanions(const std::string& path, Scope scope, std::string* error) {
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         std::string companion = path + suffix;
         struct stat st {};
         if (lstat(companion.c_str(), &st) != 0) continue;
-        std::string why = S_ISREG(st.st_mode) ? Distrust(st) : "is not a regular file";
+        std::string why = S_ISREG(st.st_mode) ? Distrust(st, scope) : "is not a regular file";
         if (why.empty()) continue;
         Say(error, companion + " beside the registry store " + why);
         return false;
@@ -129,6 +133,15 @@ bool CheckCompanions(const std::string& path, std::string* error) {
 std::string RealPath(const std::string& path) {
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) ? resolved : std::string();
+}
+
+// The path with the links of its folder resolved, as far as that folder exists.
+std::string CanonicalStorePath(const std::string& path) {
+    std::string folder = RealPath(FolderOf(path));
+    if (folder.empty()) return path;
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return (folder == "/" ? "" : folder) + "/" + name;
 }
 
 }  // namespace
@@ -184,22 +197,40 @@ std::string DefaultStorePath() {
     return data + "/QvSplitter/registry.db";
 }
 
+std::string SystemStorePath() {
+    if (const char* env = std::getenv("QV_SYSTEM_REGISTRY"); env && *env) return env;
+#ifdef QV_SYSTEM_REGISTRY_FROM_PROGRAMS
+    std::string program = RealPath("/proc/self/exe");
+    if (program.empty()) return {};
+    return FolderOf(program) + "/" QV_SYSTEM_REGISTRY_FROM_PROGRAMS;
+#else
+    return {};
+#endif
+}
+
+Scope ScopeOf(const std::string& path) {
+    std::string system = SystemStorePath();
+    if (system.empty() || path.empty()) return Scope::User;
+    return CanonicalStorePath(path) == CanonicalStorePath(system) ? Scope::System : Scope::User;
+}
+
 HRESULT Store::Open(const std::string& path, std::unique_ptr<Store>& store, std::string* error,
                     Access access) {
+    const Scope scope = ScopeOf(path);
     bool hot = false;
-    HRESULT hr = OpenFile(path, store, error, access, hot);
+    HRESULT hr = OpenFile(path, store, error, access, scope, hot);
     if (!hot) return hr;
     // A writer died in the middle of a change; a writer's open rolls its journal back.
     std::unique_ptr<Store> writer;
-    hr = OpenFile(path, writer, error, Access::ReadWrite, hot);
+    hr = OpenFile(path, writer, error, Access::ReadWrite, scope, hot);
     if (FAILED(hr)) return hr;
     writer.reset();
-    hr = OpenFile(path, store, error, access, hot);
+    hr = OpenFile(path, store, error, access, scope, hot);
     return hot ? REGDB_E_READREGDB : hr;
 }
 
 HRESULT Store::OpenFile(const std::string& path, std::unique_ptr<Store>& store, std::string* error,
-                        Access access, bool& hot) {
+                        Access access, Scope scope, bool& hot) {
     store.reset();
     hot = false;
     const bool write = access == Access::ReadWrite;
@@ -207,13 +238,13 @@ HRESULT Store::OpenFile(const std::string& path, std::unique_ptr<Store>& store, 
         Say(error, "no place for the registry store: neither QV_REGISTRY nor a home folder is set");
         return REGDB_E_READREGDB;
     }
-    if (write && !MakeParentFolders(path)) {
+    if (write && !MakeParentFolders(path, scope)) {
         Say(error, "cannot create the folder of the registry store " + path);
         return REGDB_E_READREGDB;
     }
-    Found found = CheckFolder(FolderOf(path), error);
-    if (found == Found::Yes) found = CheckFile(path, write, error);
-    if (found == Found::Refused || !CheckCompanions(path, error)) return REGDB_E_READREGDB;
+    Found found = CheckFolder(FolderOf(path), scope, error);
+    if (found == Found::Yes) found = CheckFile(path, write, scope, error);
+    if (found == Found::Refused || !CheckCompanions(path, scope, error)) return REGDB_E_READREGDB;
     if (found == Found::Missing) return OpenEmpty(store, error);
 
     sqlite3* db = nullptr;

@@ -1,5 +1,6 @@
 // The registry store: hives of keys with default and named values, kept in one SQLite database
-// per user. Every write is one transaction; a failed write leaves the store as it was.
+// per user and one for the whole installation. Every write is one transaction; a failed write
+// leaves the store as it was.
 #pragma once
 
 #include <cstdint>
@@ -45,13 +46,26 @@ std::string DefaultStorePath();
 /// user: only then does the build's store serve the program.
 bool RunsFromBuildTree(const std::string& executable, const std::string& build_tree);
 
+/// The system store's path: $QV_SYSTEM_REGISTRY when set; else qvsplitter/registry.db in the
+/// library folder of the prefix the running program is installed in (for <prefix>/bin/QvSplitter,
+/// <prefix>/lib/qvsplitter/registry.db).
+std::string SystemStorePath();
+
+/// Whose rules a store follows. A user's store belongs to the user and only they can read it; the
+/// system store belongs to root, everyone can read it and only root can change it.
+enum class Scope { User, System };
+
+/// System for the system store (whichever way its path is spelled), User for any other.
+Scope ScopeOf(const std::string& path);
+
 /// One open store. Key paths are names joined by a backslash ("CLSID\{...}\InprocServer32");
 /// names compare without regard to letter case; the value name "" is the key's default value.
 class Store {
 public:
-    /// Opens the store at `path`. For writing, the store (readable by its owner only) and its
-    /// folder are created when missing; for reading, a missing store is an empty one. A store
-    /// whose folder or file belongs to someone else or can be changed by others is refused:
+    /// Opens the store at `path`. For writing, the store and its folder are created when
+    /// missing (a user's readable by its owner only, the system store by everyone); for reading,
+    /// a missing store is an empty one. A store whose folder or file belongs to someone else
+    /// (to anyone but root, for the system store) or can be changed by others is refused:
     /// whoever can put a file beside it can have SQLite roll their journal into it. On failure
     /// `error` says why.
     static HRESULT Open(const std::string& path, std::unique_ptr<Store>& store,
@@ -94,7 +108,7 @@ private:
     explicit Store(sqlite3* db) : db_(db) {}
     /// Open for one attempt; `hot` tells that a reader met the journal of a crashed writer.
     static HRESULT OpenFile(const std::string& path, std::unique_ptr<Store>& store,
-                            std::string* error, Access access, bool& hot);
+                            std::string* error, Access access, Scope scope, bool& hot);
     static HRESULT OpenEmpty(std::unique_ptr<Store>& store, std::string* error);
     HRESULT CreateSchema();
     HRESULT Write(const std::function<HRESULT()>& writes);

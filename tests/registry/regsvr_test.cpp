@@ -38,8 +38,11 @@ TEST(RegsvrTest, ExplainsWhatCannotBeRegistered) {
         int exit_code;
         std::string message;
     } cases[] = {
-        {"", 2, "usage: regsvr [-u] LIBRARY"},
+        {"", 2, "usage: regsvr [--system] [-u] LIBRARY"},
         {"-x lib.so", 2, "usage"},
+        {"-u -u lib.so", 2, "usage"},
+        {"--system --system lib.so", 2, "usage"},
+        {"lib.so -u", 2, "usage"},
         {"'" + folder.Folder() + "/missing.so'", 1, "could not be loaded"},
         {std::string("'") + NO_ENTRY_LIBRARY + "'", 1,
          "the entry point DllRegisterServer was not found"},
@@ -97,6 +100,48 @@ TEST(RegsvrTest, RegistersAndUnregistersALibrary) {
     EXPECT_TRUE(store->KeyExists(registry::Hive::ClassesRoot, "Trellon.TrellonObj"));
 
     outcome = RunRegsvr(std::string("-u '") + TRELLON_LIBRARY + "'");
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+    EXPECT_FALSE(store->KeyExists(registry::Hive::ClassesRoot, "Trellon.TrellonObj"));
+}
+
+TEST(RegsvrTest, SystemRegistrationIsRootsAndReadableByEveryone) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root registers into the system store";
+    TempStoreFolder user;
+    TempSystemStore system;
+    const std::string library = std::string("'") + TRELLON_LIBRARY + "'";
+    Outcome outcome = RunRegsvr("--system " + library);
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+    struct stat st {};
+    ASSERT_EQ(stat(system.StorePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_FALSE(std::filesystem::exists(user.StorePath())) << "the user's store is left alone";
+    std::unique_ptr<registry::Store> store;
+    ASSERT_EQ(registry::Store::Open(system.StorePath(), store, nullptr, registry::Access::Read),
+              S_OK);
+    EXPECT_TRUE(store->KeyExists(registry::Hive::ClassesRoot, "Trellon.TrellonObj"));
+
+    outcome = RunRegsvr("--system -u " + library, REGSVR_PATH,
+                        "setpriv --reuid=65534 --regid=65534 --clear-groups");
+    EXPECT_EQ(outcome.exit_code, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("only root can change the system registry store"),
+              std::string::npos)
+        << outcome.output;
+    EXPECT_TRUE(store->KeyExists(registry::Hive::ClassesRoot, "Trellon.TrellonObj"));
+
+    // Installed, it finds the system store in the library folder beside its own folder.
+    const std::string program = system.Folder() + "/prefix/bin/regsvr";
+    std::filesystem::create_directories(system.Folder() + "/prefix/bin");
+    std::filesystem::copy_file(REGSVR_PATH, program);
+    outcome = RunRegsvr("--system " + library, program, "env -u QV_SYSTEM_REGISTRY");
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+    std::unique_ptr<registry::Store> installed;
+    ASSERT_EQ(registry::Store::Open(system.Folder() + "/prefix/bin/" + SYSTEM_STORE_FROM_PROGRAMS,
+                                    installed, nullptr, registry::Access::Read),
+              S_OK);
+    EXPECT_TRUE(installed->KeyExists(registry::Hive::ClassesRoot, "Trellon.TrellonObj"));
+
+    outcome = RunRegsvr("-u --system " + library);
     ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
     EXPECT_FALSE(store->KeyExists(registry::Hive::ClassesRoot, "Trellon.TrellonObj"));
 }

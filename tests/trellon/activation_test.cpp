@@ -484,4 +484,34 @@ TEST_F(ActivationTest, LoadsOnlyPlainLibrariesOfTrustedOwners) {
     }
 }
 
+TEST_F(ActivationTest, AUsersRegistrationOverridesTheSystemOne) {
+    if (geteuid() != 0) GTEST_SKIP() << "a system store belongs to root";
+    TempSystemStore system;
+    std::filesystem::create_directories(system.Folder() + "/store");
+    chmod((system.Folder() + "/store").c_str(), 0755);
+    std::filesystem::copy_file(folder_.StorePath(), system.StorePath());
+    chmod(system.StorePath().c_str(), 0644);
+    const std::string key = "CLSID\\" + GuidToString(CLSID_Trellon);
+
+    ASSERT_EQ(store_->SetValue(Hive::ClassesRoot, key + "\\InprocServer32", "",
+                               registry::Value::String("/nonexistent/libTrellon.so")),
+              S_OK);
+    ComPtr<IUnknown> object;
+    EXPECT_EQ(CoCreateInstance(CLSID_Trellon, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               object.PutVoid()),
+              CO_E_DLLNOTFOUND)
+        << "the user's entry is the one used";
+
+    ASSERT_EQ(store_->DeleteKey(Hive::ClassesRoot, key), S_OK);
+    EXPECT_EQ(CoCreateInstance(CLSID_Trellon, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               object.PutVoid()),
+              S_OK)
+        << "the system store serves what the user's does not have";
+    store_.reset();
+    std::filesystem::remove(folder_.StorePath());
+    CLSID clsid{};
+    EXPECT_EQ(CLSIDFromProgID("Trellon.TrellonObj", &clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_Trellon);
+}
+
 }  // namespace

@@ -1,0 +1,37 @@
+// The user's store, then the system store, each opened for reading only.
+#include "registry/lookup.h"
+
+#include <memory>
+
+namespace registry {
+namespace {
+
+HRESULT ReadFrom(const std::string& path, Hive hive, std::string_view key, std::string_view name,
+                 std::optional<Value>& value) {
+    value.reset();
+    if (path.empty()) return S_FALSE;  // no home folder: there is no user store to ask
+    std::unique_ptr<Store> store;
+    if (FAILED(Store::Open(path, store, nullptr, Access::Read))) return REGDB_E_READREGDB;
+    return store->ReadValue(hive, key, name, value);
+}
+
+}  // namespace
+
+HRESULT LookUpValue(Hive hive, std::string_view path, std::string_view name,
+                    std::optional<Value>& value) {
+    HRESULT hr = ReadFrom(DefaultStorePath(), hive, path, name, value);
+    if (hr != S_FALSE || hive == Hive::CurrentUser) return hr;
+    return ReadFrom(SystemStorePath(), hive, path, name, value);
+}
+
+HRESULT LookUpString(Hive hive, std::string_view path, std::string_view name, std::string& text) {
+    text.clear();
+    std::optional<Value> value;
+    HRESULT hr = LookUpValue(hive, path, name, value);
+    if (hr != S_OK) return hr;
+    if (value->type != ValueType::String) return S_FALSE;
+    text = std::move(value->text);
+    return S_OK;
+}
+
+}  // namespace registry

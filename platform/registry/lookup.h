@@ -1,0 +1,22 @@
+// Lookups as programs see the registry: the user's own store first, then the installation's
+// system store, so that a class a user registers overrides the one installed for everyone.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "registry/store.h"
+
+namespace registry {
+
+/// S_OK with the value from the first store that has it (the user's store alone for
+/// HKEY_CURRENT_USER); S_FALSE when none has it; REGDB_E_READREGDB when a store that had to be
+/// consulted cannot be read.
+HRESULT LookUpValue(Hive hive, std::string_view path, std::string_view name,
+                    std::optional<Value>& value);
+
+/// As LookUpValue, for a string value; S_FALSE also for a value of another kind.
+HRESULT LookUpString(Hive hive, std::string_view path, std::string_view name, std::string& text);
+
+}  // namespace registry
