@@ -3,6 +3,7 @@
 #include <csignal>
 #include <memory>
 
+#include "app_identity.h"
 #include "media/warm_up.h"
 #include "shell/frm_splash.h"
 #include "shell/frm_splitter.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[]) {
     StartMediaWarmUp();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QvSplitter"));
+    SetDesktopIdentity(QStringLiteral("QvSplitter"));
 
     std::unique_ptr<frmSplitter> window;
     frmSplash splash;

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "app_identity.h"
 #include "batch_runner.h"
 #include "cut_file.h"
 #include "cut_worker.h"
@@ -125,6 +126,7 @@ int main(int argc, char* argv[]) {
         StartMediaWarmUp();
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("QvBatch"));
+        SetDesktopIdentity(QStringLiteral("QvSplitter"));  // QvSplitter's companion, in its entry
         QtUserPrompts prompts(nullptr);
         frmBatch window(prompts);
         window.show();

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <csignal>
 
+#include "app_identity.h"
 #include "frm_header_writer.h"
 #include "user_prompts.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char* argv[]) {
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Hedrix"));
+    SetDesktopIdentity(QStringLiteral("Hedrix"));
     hedrix::DialogPrompts prompts;
     hedrix::frmHeaderWriter form(prompts);
     prompts.SetParent(&form);

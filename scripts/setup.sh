@@ -12,6 +12,7 @@ packages=(
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg xvfb xauth fonts-dejavu-core xdotool
+  desktop-file-utils appstream
 )
 
 missing=()
