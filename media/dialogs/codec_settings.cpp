@@ -101,7 +101,7 @@ HRESULT StoreSetting(const std::string& factory, const std::string& name,
 
 void ApplyStoredSettings(GstElement* element, const std::string& factory) {
     std::unique_ptr<registry::Store> store;
-    if (FAILED(registry::Store::OpenDefault(store))) return;
+    if (FAILED(registry::Store::OpenDefault(store, nullptr, registry::Access::Read))) return;
     std::string key = SettingsKey(factory);
     for (const std::string& name : store->ValueNames(registry::Hive::CurrentUser, key)) {
         if (!g_object_class_find_property(G_OBJECT_GET_CLASS(element), name.c_str())) continue;

@@ -70,6 +70,11 @@ frames=$(frame_count "$work/out/Clip.avi") source_frames=$(frame_count "$work/Sa
 # The output folder is in the user's data folder, never beside the installed program.
 [ -d "$HOME/.local/share/QvSplitter/Output" ] || fail "no output folder in the user's data folder"
 [ ! -e "$prefix/$bindir/Output" ] || fail "the installed program made Output beside itself"
+# Lookups and compressors with no settings of the user's write no store of their own.
+if [ "$(id -u)" -eq 0 ]; then
+  [ ! -e "$HOME/.local/share/QvSplitter/registry.db" ] ||
+    fail "running the program made a registry store in the empty home"
+fi
 
 # Uninstall: unregistered, every file gone, no folders but the prefix's standard ones.
 cmake --build "$build" --target uninstall >"$work/uninstall.log" ||

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 
 #include "../registry/temp_store.h"
@@ -153,6 +154,8 @@ unsigned long long WrittenSize(const std::string& name) {
 TEST_F(CodecDialogTest, AppliedSettingsStayWithTheCodecForLaterInstancesAndProcesses) {
     unsigned long long before = WrittenSize("x264-default.avi");
     ASSERT_GT(before, 0u);
+    EXPECT_FALSE(std::filesystem::exists(store_.StorePath()))
+        << "a compressor made with no settings kept writes no store";
     Bstr id(kX264);
     WithDialog(
         [&](QDialog& dialog) {
