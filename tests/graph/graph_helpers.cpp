@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "../support/process_temp_folder.h"
+
 namespace graph_test {
 
 std::string VideoSource() {
@@ -150,9 +152,8 @@ Probe ProbeStream(const std::string& path, const std::string& stream) {
 }
 
 std::string TempPath(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("qv-graph-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    static const ProcessTempFolder folder("qv-graph-");
+    return folder.Path(name);
 }
 
 }  // namespace graph_test

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "../support/process_temp_folder.h"
 #include "com/activation.h"
 #include "saved_file.h"
 #include "test_movies.h"
@@ -57,9 +58,8 @@ HRESULT Build(const std::string& path, double start, double length, bool audio, 
 }
 
 std::string TempFile(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / ("qv-timeline-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    static const ProcessTempFolder folder("qv-timeline-");
+    return folder.Path(name);
 }
 
 // Renders every group pin into an AVI multiplexer and a file writer and runs to the end.
