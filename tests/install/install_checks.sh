@@ -13,16 +13,13 @@ check_installed_files() {
   done
   ls "$dir/$datadir"/qvsplitter/images/*.png >/dev/null 2>&1 || fail "no help pictures installed"
   [ ! -e "$dir/$bindir/QvSplitter.html" ] || fail "help pages beside the installed program"
-  # The desktop files come with the resources folder.
-  if [ -d "$src/resources" ]; then
-    local id
-    for id in com.example.QvSplitter com.example.Hedrix; do
-      [ -f "$dir/$datadir/applications/$id.desktop" ] || fail "no desktop entry $id.desktop"
-      [ -f "$dir/$datadir/icons/hicolor/48x48/apps/$id.png" ] || fail "no 48x48 icon of $id"
-      [ -f "$dir/$datadir/icons/hicolor/scalable/apps/$id.svg" ] || fail "no scalable icon of $id"
-    done
-    [ -f "$dir/$datadir/metainfo/com.example.QvSplitter.metainfo.xml" ] || fail "no metainfo"
-  fi
+  local id
+  for id in com.example.QvSplitter com.example.Hedrix; do
+    [ -f "$dir/$datadir/applications/$id.desktop" ] || fail "no desktop entry $id.desktop"
+    [ -f "$dir/$datadir/icons/hicolor/48x48/apps/$id.png" ] || fail "no 48x48 icon of $id"
+    [ -f "$dir/$datadir/icons/hicolor/scalable/apps/$id.svg" ] || fail "no scalable icon of $id"
+  done
+  [ -f "$dir/$datadir/metainfo/com.example.QvSplitter.metainfo.xml" ] || fail "no metainfo"
   # Nothing another user could change (a library the registry would then refuse to load).
   local writable
   writable=$(find "$dir/$bindir" "$dir/$libdir" "$dir/$datadir/qvsplitter" -perm /022 -print)
@@ -33,7 +30,6 @@ check_installed_files() {
 # for PREFIX.
 check_menu_entries() {
   local dir=$1 prefix=$2 app exec
-  [ -d "$src/resources" ] || return 0
   for app in QvSplitter Hedrix; do
     exec=$(sed -n 's/^Exec=//p' "$dir/$datadir/applications/com.example.$app.desktop")
     [ "$exec" = "$prefix/$bindir/$app" ] || fail "$app's menu entry runs '$exec'"
