@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# The Exec value for a program path, as the desktop entry specification quotes it.
+# The Exec value for a program path: quoted, with backslash escapes, when it holds a reserved character.
 exec_value() {
   local p=$1
   case $p in
