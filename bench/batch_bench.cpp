@@ -4,52 +4,20 @@
 //
 // Counters: ours_s, ffmpeg_s (median over the iterations, whole batch), ratio = ours / ffmpeg.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "movie_maker.h"
-
-extern char** environ;
 
 namespace {
 
 constexpr int kCuts = 10, kParallel = 4;
-
-const std::string& BenchMovie() {
-    static const std::string path =
-        CachedFile("bench-640x480-mpeg4-mp3-60s-v1.avi", [](const std::string& p) {
-            return RunProgram(
-                {"ffmpeg", "-v",    "error", "-y",
-                 "-f",     "lavfi", "-i",    "testsrc=size=640x480:rate=25:duration=60",
-                 "-f",     "lavfi", "-i",    "sine=frequency=440:sample_rate=44100:duration=60",
-                 "-ac",    "2",     "-c:v",  "mpeg4",
-                 "-b:v",   "2M",    "-g",    "250",
-                 "-bf",    "0",     "-c:a",  "libmp3lame",
-                 "-f",     "avi",   p});
-        });
-    return path;
-}
-
-pid_t Spawn(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    return spawned == 0 ? pid : -1;
-}
 
 bool Succeeded(pid_t pid) {
     int status = 0;
@@ -78,9 +46,9 @@ bool FfmpegBatch(const std::vector<std::string>& inputs, const std::string& out_
             ok = Succeeded(running.front()) && ok;
             running.erase(running.begin());
         }
-        running.push_back(
-            Spawn({"ffmpeg", "-v", "error", "-y", "-ss", "15", "-t", "30", "-i", inputs[i], "-c:v",
-                   "msmpeg4", "-c:a", "libmp3lame", out_dir + "/ff" + std::to_string(i) + ".avi"}));
+        running.push_back(SpawnQuiet({"ffmpeg", "-v", "error", "-y", "-ss", "15", "-t", "30", "-i",
+                                      inputs[i], "-c:v", "msmpeg4", "-c:a", "libmp3lame",
+                                      out_dir + "/ff" + std::to_string(i) + ".avi"}));
     }
     for (pid_t pid : running) ok = Succeeded(pid) && ok;
     return ok;
@@ -92,7 +60,7 @@ bool QvBatchRun(const std::vector<std::string>& inputs, const std::string& out_d
                                      "45s",        "--video",      "avenc_msmpeg4", "--audio",
                                      "lamemp3enc", "--output-dir", out_dir};
     args.insert(args.end(), inputs.begin(), inputs.end());
-    return Succeeded(Spawn(args));
+    return Succeeded(SpawnQuiet(args));
 }
 
 template <typename F>
@@ -100,11 +68,6 @@ double Seconds(F&& run, bool& ok) {
     auto start = std::chrono::steady_clock::now();
     ok = run();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void BM_TenCutsFourAtATime(benchmark::State& state) {

@@ -7,8 +7,6 @@
 // Counters: ours_s, ffmpeg_s (median of the iterations), ratio = ours / ffmpeg, and the peak
 // resident size of each child in MiB.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,34 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "codec-component/trellon.h"
 #include "com/activation.h"
 #include "com/bstr.h"
 #include "movie_maker.h"
 #include "render/render_trimmed_clip.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr double kStart = 15, kLength = 30;
 constexpr const char* kVideoCodec = "avenc_msmpeg4";
 constexpr const char* kAudioCodec = "lamemp3enc";
-
-const std::string& BenchMovie() {
-    static const std::string path =
-        CachedFile("bench-640x480-mpeg4-mp3-60s-v1.avi", [](const std::string& p) {
-            return RunProgram(
-                {"ffmpeg", "-v",    "error", "-y",
-                 "-f",     "lavfi", "-i",    "testsrc=size=640x480:rate=25:duration=60",
-                 "-f",     "lavfi", "-i",    "sine=frequency=440:sample_rate=44100:duration=60",
-                 "-ac",    "2",     "-c:v",  "mpeg4",
-                 "-b:v",   "2M",    "-g",    "250",
-                 "-bf",    "0",     "-c:a",  "libmp3lame",
-                 "-f",     "avi",   p});
-        });
-    return path;
-}
 
 std::string OutPath(const char* name) {
     return TestMovieFolder() + "/bench-save-" + name + "-" + std::to_string(getpid()) + ".avi";
@@ -59,18 +41,10 @@ struct ChildRun {
 };
 
 ChildRun RunChild(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
+    pid_t pid = SpawnQuiet(args);
     ChildRun run;
-    if (spawned != 0) return run;
+    if (pid < 0) return run;
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -99,11 +73,6 @@ std::string SelfPath() {
     char path[4096];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void Save(benchmark::State& state, bool compressed) {
@@ -143,21 +112,6 @@ HRESULT Make(const CLSID& clsid, ComPtr<T>& out) {
     return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, T::iid, out.PutVoid());
 }
 
-HRESULT AddGroup(IAMTimeline* timeline, LONG kind, BSTR name, ComPtr<IAMTimelineSrc>& last) {
-    ComPtr<IAMTimelineObj> group, track, source;
-    timeline->CreateEmptyNode(group.Put(), TIMELINE_MAJOR_TYPE_GROUP);
-    group.As<IAMTimelineGroup>(IAMTimelineGroup::iid)->SetMediaTypeForVB(kind);
-    timeline->AddGroup(group.Get());
-    timeline->CreateEmptyNode(track.Put(), TIMELINE_MAJOR_TYPE_TRACK);
-    group.As<IAMTimelineComp>(IAMTimelineComp::iid)->VTrackInsBefore(track.Get(), -1);
-    timeline->CreateEmptyNode(source.Put(), TIMELINE_MAJOR_TYPE_SOURCE);
-    last = source.As<IAMTimelineSrc>(IAMTimelineSrc::iid);
-    source->SetStartStop2(0, kLength);
-    last->SetMediaTimes2(kStart, kStart + kLength);
-    last->SetMediaName(name);
-    return track.As<IAMTimelineTrack>(IAMTimelineTrack::iid)->SrcAdd(source.Get());
-}
-
 std::string Moniker(const char* category, const char* factory) {
     return std::string("@device:cm:") + category + "\\" + factory;
 }
@@ -168,13 +122,14 @@ int SaveInThisProcess(bool compressed, const std::string& out) {
     ComPtr<IRenderEngine> engine;
     Make(CLSID_AMTimeline, timeline);
     Make(CLSID_SmartRenderEngine, engine);
-    Bstr source(BenchMovie()), target(out);
-    ComPtr<IAMTimelineSrc> last;
-    AddGroup(timeline.Get(), 0, source.Get(), last);
-    AddGroup(timeline.Get(), 1, source.Get(), last);
-    ComPtr<IAMTimelineObj> video;
-    timeline->GetGroup(video.Put(), 0);
-    video.As<IAMTimelineGroup>(IAMTimelineGroup::iid)->SetRecompFormatFromSource(last.Get());
+    Bstr target(out);
+    const ClipTimes times{kStart, kLength, kStart + kLength};
+    const QString source = QString::fromStdString(BenchMovie());
+    GroupNodes video, audio;
+    if (FAILED(BuildGroup(timeline.Get(), 0, times, source, video)) ||
+        FAILED(BuildGroup(timeline.Get(), 1, times, source, audio)))
+        return 1;
+    video.group->SetRecompFormatFromSource(audio.source.Get());
     engine->SetTimelineObject(timeline.Get());
     if (FAILED(engine->ConnectFrontEnd())) return 2;
     ComPtr<IGraphBuilder> graph;

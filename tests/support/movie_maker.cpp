@@ -162,7 +162,7 @@ std::vector<std::string> DropArgs(const std::vector<int>& dropped) {
 
 }  // namespace
 
-bool RunProgram(const std::vector<std::string>& args) {
+pid_t SpawnQuiet(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -172,7 +172,12 @@ bool RunProgram(const std::vector<std::string>& args) {
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) return false;
+    return spawned == 0 ? pid : -1;
+}
+
+bool RunProgram(const std::vector<std::string>& args) {
+    const pid_t pid = SpawnQuiet(args);
+    if (pid < 0) return false;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }

@@ -1,6 +1,8 @@
 // Making media files for tests and benchmarks: a shared cache folder and GStreamer encodes.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,6 +33,9 @@ struct PatternMovieRecipe {
     std::string muxer;          ///< e.g. "avimux".
     bool audio_first = false;   ///< AVI only: put the audio stream before the video stream.
 };
+
+/// Starts a program (no shell, searched on PATH) with its output discarded; -1 when it cannot.
+pid_t SpawnQuiet(const std::vector<std::string>& argv);
 
 /// Runs a program (no shell), its output discarded; true when it exits with 0.
 bool RunProgram(const std::vector<std::string>& argv);
