@@ -38,7 +38,7 @@ FrameReader::FrameReader(SourcePipeline& source, const StreamFacts& facts)
     length_ns_ = GstClockTime(std::max(0.0, facts.length_s) * GST_SECOND);
 }
 
-HRESULT FrameReader::Start(GstClockTime last_pts) {
+HRESULT FrameReader::Start(const SourcePipeline::VideoEnd& end) {
     // A seek, not the preroll frame: where an unseeked stream starts, and its segment, are up
     // to the demuxer (MPEG program streams may start a few frames in).
     bool found = false;
@@ -47,9 +47,16 @@ HRESULT FrameReader::Start(GstClockTime last_pts) {
     if (FAILED(hr)) return hr;
     if (current_.sample) origin_ = current_.start;
     const GstClockTime first_pts = current_.pts;
+    const GstClockTime last_pts = end.last_start;
     if (GST_CLOCK_TIME_IS_VALID(first_pts) && GST_CLOCK_TIME_IS_VALID(last_pts) &&
-        last_pts >= first_pts && frame_ns_ > 0)
+        last_pts >= first_pts && frame_ns_ > 0) {
         length_ns_ = last_pts - first_pts + frame_ns_;
+        if (!end.exact) {
+            hr = FindLastFrame(origin_ + length_ns_);
+            if (FAILED(hr)) return hr;
+            length_ns_ = last_.start - origin_ + frame_ns_;
+        }
+    }
     GST_INFO("first frame at %" GST_TIME_FORMAT ", length %" GST_TIME_FORMAT,
              GST_TIME_ARGS(origin_), GST_TIME_ARGS(length_ns_));
     return S_OK;

@@ -10,10 +10,11 @@ public:
     /// Reads from `source`'s video stream of `facts`; `source` outlives the reader.
     FrameReader(SourcePipeline& source, const StreamFacts& facts);
 
-    /// Finds the stream's first frame, where media time 0 is. `last_pts` is the timestamp of
-    /// the last frame, when known: the length then runs from the first frame to one frame past
-    /// it; otherwise the length given with the facts stays.
-    HRESULT Start(GstClockTime last_pts);
+    /// Finds the stream's first frame, where media time 0 is. `end` tells where the last frame
+    /// shows, when known: the length then runs from the first frame to one frame past it
+    /// (decoding the end where the estimate is not exact); otherwise the length given with the
+    /// facts stays.
+    HRESULT Start(const SourcePipeline::VideoEnd& end);
 
     /// Length of the video stream in seconds.
     double length_s() const { return double(length_ns_) / GST_SECOND; }

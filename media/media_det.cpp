@@ -52,10 +52,10 @@ public:
         if (source->video_stream() >= 0) {
             // The video stream's length is what its frames span, which the container's
             // estimate (MPEG program streams) may miss.
-            const GstClockTime last_pts = source->FindLastVideoStart(kEndScanTimeout);
+            const SourcePipeline::VideoEnd end = source->FindVideoEnd(kEndScanTimeout);
             auto reader = std::make_unique<FrameReader>(
                 *source, source->streams()[size_t(source->video_stream())]);
-            hr = reader->Start(last_pts);
+            hr = reader->Start(end);
             if (FAILED(hr)) return hr;
             source->SetVideoLength(reader->length_s());
             reader_ = std::move(reader);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "major_types.h"
+#include "stream_end.h"
 
 #define GST_CAT_DEFAULT qv_media_debug
 
@@ -51,6 +52,19 @@ std::string StreamIdOf(GstPad* pad) {
     return text;
 }
 
+/// The sink pad of the decoder behind one of decodebin's pads: it takes the stream's frames
+/// one by one, in decoding order.
+GstRef<GstPad> DecoderSinkOf(GstPad* exposed) {
+    if (!GST_IS_GHOST_PAD(exposed)) return {};
+    GstRef<GstPad> target = GstRef<GstPad>::Adopt(gst_ghost_pad_get_target(GST_GHOST_PAD(exposed)));
+    if (!target) return {};
+    GstRef<GstElement> decoder =
+        GstRef<GstElement>::Adopt(gst_pad_get_parent_element(target.Get()));
+    GstElementFactory* factory = decoder ? gst_element_get_factory(decoder.Get()) : nullptr;
+    if (!factory || !HasKlass(factory, "Decoder")) return {};
+    return GstRef<GstPad>::Adopt(gst_element_get_static_pad(decoder.Get(), "sink"));
+}
+
 GstPadProbeReturn DropBuffers(GstPad*, GstPadProbeInfo*, gpointer) { return GST_PAD_PROBE_DROP; }
 
 /// Lets decoders hand over frames with their own strides (video meta) instead of copying
@@ -66,13 +80,21 @@ gint64 NowUs() { return g_get_monotonic_time(); }
 
 constexpr GstClockTime kEndScanStep = 2 * GST_SECOND;
 
-/// What a pad probe sees of a stream while it drops the buffers: the latest buffer timestamp
-/// and whether the stream has ended. Timestamps are the buffers' own, not stream times: some
-/// demuxers' segments (MPEG program streams) do not map them to stream time.
+StreamEnd::Ns TimeOrNone(GstClockTime t) {
+    return GST_CLOCK_TIME_IS_VALID(t) ? StreamEnd::Ns(t) : std::nullopt;
+}
+
+/// What a pad probe sees of the parsed frames while it drops them: where the last one shows,
+/// and whether the stream has ended. Only what follows the seek's flush counts: frames and an
+/// end of stream still on their way from before the seek are stale. Timestamps are the
+/// buffers' own, not stream times: some demuxers' segments (MPEG program streams) do not map
+/// them to stream time.
 struct TimestampScan {
     std::mutex mutex;
     std::condition_variable changed;
-    GstClockTime last_start = GST_CLOCK_TIME_NONE;
+    StreamEnd end;
+    GstClockTime frame_ns = 0;  // for frames without a duration
+    bool flushed = false;
     bool ended = false;
 
     /// The probe's data is a std::shared_ptr<TimestampScan>*, freed with the probe (which may
@@ -82,16 +104,15 @@ struct TimestampScan {
         std::lock_guard lock(me->mutex);
         if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
             GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-            // Demuxers of containers without presentation times (AVI) give decoding times.
-            GstClockTime pts = GST_BUFFER_PTS(buffer);
-            if (!GST_CLOCK_TIME_IS_VALID(pts)) pts = GST_BUFFER_DTS(buffer);
-            if (GST_CLOCK_TIME_IS_VALID(pts) &&
-                (!GST_CLOCK_TIME_IS_VALID(me->last_start) || pts > me->last_start))
-                me->last_start = pts;
+            const GstClockTime duration = GST_BUFFER_DURATION(buffer);
+            if (me->flushed)
+                me->end.Add(TimeOrNone(GST_BUFFER_PTS(buffer)), TimeOrNone(GST_BUFFER_DTS(buffer)),
+                            GST_CLOCK_TIME_IS_VALID(duration) ? duration : me->frame_ns);
             return GST_PAD_PROBE_DROP;
         }
         GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
-        if (GST_EVENT_TYPE(event) == GST_EVENT_EOS) {
+        if (GST_EVENT_TYPE(event) == GST_EVENT_FLUSH_STOP) me->flushed = true;
+        if (GST_EVENT_TYPE(event) == GST_EVENT_EOS && me->flushed) {
             me->ended = true;
             me->changed.notify_all();
         }
@@ -316,12 +337,11 @@ void SourcePipeline::CollectStreams() {
     });
     streams_.clear();
     video_stream_ = -1;
-    video_demuxer_pad_.Reset();
+    video_decoder_sink_.Reset();
     for (const auto& e : exposed_) {
         if (e.decoded_video) {
             video_stream_ = int(streams_.size());
-            const size_t at = order_of(e.stream_id);
-            if (at < demuxer_pads_.size()) video_demuxer_pad_ = demuxer_pads_[at];
+            video_decoder_sink_ = DecoderSinkOf(e.pad.Get());
         }
         streams_.push_back(FactsOf(e.pad.Get()));
     }
@@ -354,18 +374,22 @@ void SourcePipeline::LearnMissingLengths(GstClockTime timeout) {
     }
 }
 
-GstClockTime SourcePipeline::FindLastVideoStart(GstClockTime timeout) {
-    if (!video_demuxer_pad_ || video_stream_ < 0) return GST_CLOCK_TIME_NONE;
-    const GstClockTime estimate =
-        GstClockTime(streams_[size_t(video_stream_)].length_s * GST_SECOND);
-    if (estimate == 0) return GST_CLOCK_TIME_NONE;
-    GstPad* pad = video_demuxer_pad_.Get();
-    GstClockTime found = GST_CLOCK_TIME_NONE;
+SourcePipeline::VideoEnd SourcePipeline::FindVideoEnd(GstClockTime timeout) {
+    if (!video_decoder_sink_ || video_stream_ < 0) return {};
+    const StreamFacts& video = streams_[size_t(video_stream_)];
+    const GstClockTime estimate = GstClockTime(video.length_s * GST_SECOND);
+    if (estimate == 0) return {};
+    GstPad* pad = video_decoder_sink_.Get();
+    VideoEnd found;
     for (GstClockTime back = kEndScanStep;; back *= 4) {
         const GstClockTime start = estimate > back ? estimate - back : 0;
         auto scan = std::make_shared<TimestampScan>();
+        if (video.fps_num > 0)
+            scan->frame_ns = gst_util_uint64_scale(GST_SECOND, video.fps_den, video.fps_num);
         const gulong probe = gst_pad_add_probe(
-            pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+            pad,
+            GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                            GST_PAD_PROBE_TYPE_EVENT_FLUSH),
             TimestampScan::OnData, new std::shared_ptr<TimestampScan>(scan),
             TimestampScan::Release);
         bool ended = false;
@@ -377,11 +401,12 @@ GstClockTime SourcePipeline::FindLastVideoStart(GstClockTime timeout) {
         }
         gst_pad_remove_probe(pad, probe);
         std::lock_guard lock(scan->mutex);
-        if (!ended) return GST_CLOCK_TIME_NONE;
-        found = scan->last_start;
-        if (GST_CLOCK_TIME_IS_VALID(found) || start == 0) break;
+        if (!ended) return {};
+        found = {scan->end.last_start().value_or(GST_CLOCK_TIME_NONE), scan->end.exact()};
+        if (GST_CLOCK_TIME_IS_VALID(found.last_start) || start == 0) break;
     }
-    GST_INFO("last video timestamp %" GST_TIME_FORMAT, GST_TIME_ARGS(found));
+    GST_INFO("last video frame at %" GST_TIME_FORMAT "%s", GST_TIME_ARGS(found.last_start),
+             found.exact ? "" : " (estimated)");
     return found;
 }
 

@@ -43,11 +43,15 @@ public:
     int video_stream() const { return video_stream_; }
     void SetVideoLength(double length_s) { streams_[size_t(video_stream_)].length_s = length_s; }
 
-    /// Timestamp (the buffers' own, as decoders pass them on) of the video stream's last frame,
-    /// from the demuxer's timestamps near the end of the file (nothing is decoded);
-    /// GST_CLOCK_TIME_NONE when they do not tell. Leaves the pipeline at the end of the
+    /// Where the video stream's last frame shows, from the frames near the end of the file
+    /// as the parser hands them to the decoder (nothing is decoded).
+    struct VideoEnd {
+        GstClockTime last_start = GST_CLOCK_TIME_NONE;  ///< the buffers' own timestamps
+        bool exact = false;  ///< false: an estimate that only decoding the end makes sure of
+    };
+    /// GST_CLOCK_TIME_NONE when the frames do not tell. Leaves the pipeline at the end of the
     /// stream: the next read seeks.
-    GstClockTime FindLastVideoStart(GstClockTime timeout);
+    VideoEnd FindVideoEnd(GstClockTime timeout);
 
     GstElement* pipeline() const { return pipeline_.Get(); }
     GstAppSink* frames() const { return GST_APP_SINK(appsink_.Get()); }
@@ -85,7 +89,7 @@ private:
     std::vector<GstRef<GstPad>> demuxer_pads_;
     std::vector<StreamFacts> streams_;
     int video_stream_ = -1;
-    GstRef<GstPad> video_demuxer_pad_;  // the demuxer's pad of the decoded video stream
+    GstRef<GstPad> video_decoder_sink_;  // the video decoder's input
 };
 
 /// A result code for a GStreamer error.

@@ -88,6 +88,22 @@ TEST_P(ReadableMovieTest, ReportsLengthAndRateOfEachStream) {
 INSTANTIATE_TEST_SUITE_P(Movies, ReadableMovieTest, ::testing::ValuesIn(ReadableMovies()),
                          [](const auto& info) { return TestMovieName(info.param); });
 
+// A program stream stamps only the first frame that starts in each packet, so its last frames
+// may carry no timestamp; they still count, in showing order where frames are reordered.
+TEST(MediaDetTest, ProgramStreamLengthCountsFramesWithoutTimestamps) {
+    for (TestMovie movie :
+         {TestMovie::MpegStartOffset, TestMovie::MpegUntimedEnd, TestMovie::MpegBFrames}) {
+        SCOPED_TRACE(TestMovieName(movie));
+        const MovieFacts& facts = TestMovieFacts(movie);
+        ComPtr<IMediaDet> det = NewDetector();
+        ASSERT_EQ(OpenFile(det.Get(), TestMoviePath(movie)), S_OK);
+        ASSERT_EQ(det->put_CurrentStream(1), S_OK);  // the sound comes first
+        double length_s = 0;
+        ASSERT_EQ(det->get_StreamLength(&length_s), S_OK);
+        EXPECT_NEAR(length_s, facts.VideoLength_s(), 1e-6);
+    }
+}
+
 TEST(MediaDetTest, NtscRateIsTheExactFraction) {
     ComPtr<IMediaDet> det = NewDetector();
     ASSERT_EQ(OpenFile(det.Get(), TestMoviePath(TestMovie::Ntsc)), S_OK);

@@ -26,8 +26,19 @@ enum class TestMovie {
     Ntsc,  ///< MS-MPEG-4 v3 video alone in AVI, 64 x 48, 30000/1001 fps, 60 frames.
     /// MPEG-1 program stream written by ffmpeg: MP2 sound first, then MPEG-1 video, 352 x 288,
     /// 25 fps, 150 frames (6 s). Its timestamps start about 0.5 s in, the sound's a little
-    /// before the video's, and the container's own length estimate is short of 6 s.
+    /// before the video's, and the container's own length estimate is short of 6 s. Small
+    /// packets: every frame starts a packet, so every frame carries its timestamp.
     MpegStartOffset,
+    /// The same pictures and sound in the muxer's usual 2 KiB packets, which hold several
+    /// frames each; only the first frame in a packet carries a timestamp, and the last two
+    /// frames carry none (ffprobe gives the video 5.92 s).
+    MpegUntimedEnd,
+    /// MPEG-2 program stream (ffmpeg) with two B-frames between reference frames, a keyframe
+    /// every 12 frames, 352 x 288, 25 fps, 100 frames, MP2 sound first. Frames are stored out of
+    /// their showing order and some carry no timestamp, among them some of the last ones. After
+    /// a seek near the end the decoder stamps those B-frames one frame off, so a fresh grab of
+    /// the last frames can show a neighbour: left out of AllTestMovies until that is mended.
+    MpegBFrames,
     /// MS-MPEG-4 v3 video alone in AVI (ffmpeg), 160 x 120, 25 fps, 50 frames, of which frames
     /// 1 and 30 are empty chunks (dropped frames): they show the picture before them.
     DroppedFrames,
@@ -51,6 +62,7 @@ struct MovieFacts {
     int fps_den = 1;
     int frames = 0;            ///< Number of video frames.
     std::vector<int> dropped;  ///< Frames without a picture of their own, ascending.
+    int untimed_end = 0;       ///< Frames at the end that carry no timestamp of their own.
     double sound_s = 0;        ///< Length of the sound of a file without video.
 
     double FrameRate() const { return fps_num ? double(fps_num) / fps_den : 0.0; }
@@ -67,6 +79,12 @@ struct MovieFacts {
 
 /// Path of the movie, made on first use; throws std::runtime_error when it cannot be made.
 std::string TestMoviePath(TestMovie movie);
+
+/// Makes the movie afresh at `path`, bypassing the cache; false when it cannot be made.
+bool MakeTestMovie(TestMovie movie, const std::string& path);
+
+/// Whether the movie is written by ffmpeg (a separate program) rather than in-process.
+bool MadeWithFfmpeg(TestMovie movie);
 
 /// The facts of a movie (no file is made).
 const MovieFacts& TestMovieFacts(TestMovie movie);
