@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -37,11 +38,11 @@ QString Movie(TestMovie m) { return QString::fromStdString(TestMoviePath(m)); }
 
 // The frame-number movie with `frames` frames and sound, made as the Avi test movie is.
 QString PatternMovie(int frames) {
-    std::string name = "batch-pattern-" + std::to_string(frames) + "-v2.avi";
+    std::string name = "batch-pattern-" + std::to_string(frames) + "-v3.avi";
     return QString::fromStdString(CachedFile(name, [frames](const std::string& path) {
         PatternMovieRecipe r;
         r.frames = frames;
-        r.video_encoder = "avenc_msmpeg4 bitrate=800000";
+        r.video_encoder = "avenc_msmpeg4 bitrate=800000 threads=1";
         r.audio_encoder = "lamemp3enc";
         r.muxer = "avimux";
         return MakePatternMovie(r, path);
@@ -98,9 +99,10 @@ TEST_F(BatchCli, ManyInputsOneBadFailsAlone) {
     EXPECT_TRUE(r.err.contains(QLatin1String("RandomBytes")) && r.err.count(u'\n') == 1)
         << r.err.toStdString();
     QStringList written = QDir(Out("cuts")).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(written,
-              QStringList({"AudioFirst-v2_cut.avi", "Avi-v2_cut.avi", "VideoOnly-v2_cut.avi"}))
-        << written.join(' ').toStdString();
+    QStringList expected;
+    for (TestMovie m : {TestMovie::AudioFirst, TestMovie::Avi, TestMovie::VideoOnly})
+        expected << QFileInfo(Movie(m)).completeBaseName() + "_cut.avi";
+    EXPECT_EQ(written, expected) << written.join(' ').toStdString();
     for (const QString& name : written)
         EXPECT_EQ(ReadSavedFile(Out("cuts/" + name).toStdString()).frames, FrameRun(5, 20))
             << name.toStdString();

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -62,7 +63,10 @@ TEST_F(BatchWindow, CutsEveryListedMovieAndShowsEachResult) {
     EXPECT_TRUE(window.lstFiles->item(0)->text().contains("written to"));
     EXPECT_TRUE(window.lstFiles->item(1)->text().contains("failed:"));
     EXPECT_TRUE(window.cmdStart->isEnabled());
-    EXPECT_EQ(ReadSavedFile(dir.filePath("Avi-v2_cut.avi").toStdString()).frames, FrameRun(5, 20));
+    const QString movie =
+        QFileInfo(QString::fromStdString(TestMoviePath(TestMovie::Avi))).completeBaseName();
+    EXPECT_EQ(ReadSavedFile(dir.filePath(movie + "_cut.avi").toStdString()).frames,
+              FrameRun(5, 20));
 }
 
 TEST_F(BatchWindow, RefusesToStartWithoutMoviesOrWithABadRange) {

@@ -12,15 +12,16 @@ constexpr int kToolTimeout_ms = 60000;
 
 // Makes the movie once per test run; later calls get the same path.
 // gst-launch-1.0 videotestsrc num-buffers=25 ! video/x-raw,width=64,height=48
-//     ! avenc_msmpeg4 ! avimux ! filesink location=movie.avi
+//     ! avenc_msmpeg4 threads=1 ! avimux ! filesink location=movie.avi
 QString SourceMovie() {
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString out = dir.filePath(QStringLiteral("movie.avi"));
         QProcess gst;
-        gst.start(QStringLiteral("gst-launch-1.0"),
-                  {"-q", "videotestsrc", "num-buffers=25", "!", "video/x-raw,width=64,height=48",
-                   "!", "avenc_msmpeg4", "!", "avimux", "!", "filesink", "location=" + out});
+        gst.start(
+            QStringLiteral("gst-launch-1.0"),
+            {"-q", "videotestsrc", "num-buffers=25", "!", "video/x-raw,width=64,height=48", "!",
+             "avenc_msmpeg4", "threads=1", "!", "avimux", "!", "filesink", "location=" + out});
         const bool ok = gst.waitForFinished(kToolTimeout_ms) &&
                         gst.exitStatus() == QProcess::NormalExit && gst.exitCode() == 0;
         return ok && QFile::exists(out) ? out : QString();

@@ -47,7 +47,7 @@ sqlite3 -readonly "$store" .dump | grep -qF "$prefix/$libdir/libTrellon.so" ||
 
 ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=25 \
   -f lavfi -i sine=frequency=440:sample_rate=44100 -t 2 \
-  -c:v mpeg4 -q:v 4 -c:a libmp3lame -b:a 96k "$work/Sample.avi"
+  -threads 1 -c:v mpeg4 -q:v 4 -c:a libmp3lame -b:a 96k "$work/Sample.avi"
 
 cd "$work/cwd"
 timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" \

@@ -21,7 +21,7 @@ protected:
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"),
                      {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-frames:v",
-                      QString::number(frames), "-c:v", "mpeg4", "-y", path});
+                      QString::number(frames), "-c:v", "mpeg4", "-threads", "1", "-y", path});
         EXPECT_TRUE(ffmpeg.waitForFinished(60000));
         EXPECT_EQ(ffmpeg.exitCode(), 0);
         return path;

@@ -33,6 +33,7 @@ TEST_F(SplitterWindowTest, OpensEachMovieAndSelectsAllOfIt) {
         {TestMovie::Mpeg, "2", "1", "25", true},
         {TestMovie::Ntsc, "1", "1", "29.97", false},
         {TestMovie::MpegStartOffset, "2", "2", "25", true},
+        {TestMovie::MpegUntimedEnd, "2", "2", "25", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(TestMovieName(c.movie));

@@ -199,6 +199,9 @@ bool MakeFfmpegPatternMovie(const FfmpegMovieRecipe& r, const std::string& path)
                                  "-framerate", std::to_string(r.fps), "-i", raw});
         for (auto& a : DropArgs(r.dropped)) args.push_back(a);
     }
+    // One encoder thread: with more, the encoder's output (and so the muxer's packets)
+    // depends on the cores the machine has.
+    args.insert(args.end(), {"-threads", "1"});
     args.insert(args.end(), r.output_args.begin(), r.output_args.end());
     args.push_back(path);
     const bool ok = RunProgram(args);

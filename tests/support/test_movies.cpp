@@ -12,9 +12,10 @@
 namespace {
 
 // Bump when a recipe changes, so that stale cached files are not reused.
-constexpr const char* kVersion = "v2";
+constexpr const char* kVersion = "v3";
 
-constexpr const char* kMsMpeg4 = "avenc_msmpeg4 bitrate=800000";
+// One encoder thread (libav's default, said outright): the output is the same on every machine.
+constexpr const char* kMsMpeg4 = "avenc_msmpeg4 bitrate=800000 threads=1";
 constexpr const char* kMp3 = "lamemp3enc";
 // Bytes of the Avi movie that Truncated keeps: the file ends inside its stream headers.
 constexpr size_t kTruncatedBytes = 300;
@@ -80,15 +81,32 @@ const std::map<TestMovie, Entry>& Catalogue() {
             m[k] = Entry{std::move(name), std::move(ext), f, {}, std::move(r)};
         };
         // ffmpeg's program stream muxer starts the clock about half a second in.
+        const FfmpegMovieRecipe program_stream = {
+            352,
+            288,
+            25,
+            150,
+            {},
+            6.0,
+            {"-map", "0:a", "-map", "1:v", "-c:a", "mp2", "-b:a", "128k", "-c:v", "mpeg1video",
+             "-q:v", "3", "-f", "mpeg"}};
+        FfmpegMovieRecipe small_packets = program_stream;
+        small_packets.output_args.insert(small_packets.output_args.end() - 2,
+                                         {"-packetsize", "512"});
         add_ffmpeg(TestMovie::MpegStartOffset, "MpegStartOffset", ".mpg", {SK::Audio, SK::Video},
+                   small_packets);
+        add_ffmpeg(TestMovie::MpegUntimedEnd, "MpegUntimedEnd", ".mpg", {SK::Audio, SK::Video},
+                   program_stream);
+        m[TestMovie::MpegUntimedEnd].facts.untimed_end = 2;
+        add_ffmpeg(TestMovie::MpegBFrames, "MpegBFrames", ".mpg", {SK::Audio, SK::Video},
                    {352,
                     288,
                     25,
-                    150,
+                    100,
                     {},
-                    6.0,
+                    4.0,
                     {"-map", "0:a", "-map", "1:v", "-c:a", "mp2", "-b:a", "128k", "-c:v",
-                     "mpeg1video", "-q:v", "3", "-f", "mpeg"}});
+                     "mpeg2video", "-bf", "2", "-g", "12", "-q:v", "3", "-f", "mpeg"}});
         add_ffmpeg(TestMovie::DroppedFrames, "DroppedFrames", ".avi", {SK::Video},
                    {160, 120, 25, 50, {1, 30}, 0, {"-c:v", "msmpeg4", "-q:v", "3", "-f", "avi"}});
         add_ffmpeg(TestMovie::Mp3, "Mp3", ".mp3", {SK::Audio},
@@ -137,25 +155,27 @@ bool MakeRandomBytes(const std::string& path) {
 
 }  // namespace
 
-std::string TestMoviePath(TestMovie movie) {
+bool MakeTestMovie(TestMovie movie, const std::string& path) {
     const Entry& e = Find(movie);
-    const std::string file = e.name + "-" + kVersion + e.extension;
     switch (movie) {
         case TestMovie::Empty:
-            return CachedFile(file, [](const std::string& p) { return WriteBytes(p, ""); });
+            return WriteBytes(path, "");
         case TestMovie::Truncated:
-            return CachedFile(file, MakeTruncated);
+            return MakeTruncated(path);
         case TestMovie::RandomBytes:
-            return CachedFile(file, MakeRandomBytes);
+            return MakeRandomBytes(path);
         default:
-            if (!e.ffmpeg.output_args.empty()) {
-                return CachedFile(file, [&e](const std::string& p) {
-                    return MakeFfmpegPatternMovie(e.ffmpeg, p);
-                });
-            }
-            return CachedFile(file,
-                              [&e](const std::string& p) { return MakePatternMovie(e.recipe, p); });
+            return MadeWithFfmpeg(movie) ? MakeFfmpegPatternMovie(e.ffmpeg, path)
+                                         : MakePatternMovie(e.recipe, path);
     }
+}
+
+bool MadeWithFfmpeg(TestMovie movie) { return !Find(movie).ffmpeg.output_args.empty(); }
+
+std::string TestMoviePath(TestMovie movie) {
+    const Entry& e = Find(movie);
+    return CachedFile(e.name + "-" + kVersion + e.extension,
+                      [movie](const std::string& p) { return MakeTestMovie(movie, p); });
 }
 
 const MovieFacts& TestMovieFacts(TestMovie movie) { return Find(movie).facts; }
@@ -164,7 +184,8 @@ const std::vector<TestMovie>& AllTestMovies() {
     static const std::vector<TestMovie> all = [] {
         std::vector<TestMovie> v;
         for (const auto& [kind, entry] : Catalogue())
-            if (kind != TestMovie::Long) v.push_back(kind);  // see its note in the header
+            if (kind != TestMovie::Long && kind != TestMovie::MpegBFrames)
+                v.push_back(kind);  // see their notes in the header
         return v;
     }();
     return all;
