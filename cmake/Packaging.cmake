@@ -22,7 +22,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${QV_PRODUCT_WEB_URL}")
-# dpkg-shlibdeps adds the libraries the programs link (Qt, GStreamer, GES, SQLite); declared
+# dpkg-shlibdeps adds the libraries the programs link (Qt, GStreamer, SQLite); declared
 # here is what is loaded at run time instead: Qt's window-system plugins (without them no
 # window opens) and the GStreamer plugin sets behind the demuxers, decoders, encoders and sinks
 # the suite uses (xvimagesink and ximagesink are in gstreamer1.0-x, pulsesink in the good set).

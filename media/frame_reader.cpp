@@ -21,6 +21,8 @@ constexpr GstClockTime kEndSearchStep = GST_SECOND;
 constexpr GstClockTime kReopenTimeout = 5 * GST_SECOND;
 constexpr double kMaxFrame = 1e12;  // far past any real end
 constexpr GstClockTime kFarTarget = G_MAXUINT64 / 2;
+constexpr GstClockTime kOpenTimeout = 5 * GST_SECOND;
+constexpr GstClockTime kEndScanTimeout = 2 * GST_SECOND;
 
 GstSample* CopySample(GstSample* sample) {
     GstBuffer* copy = gst_buffer_copy_deep(gst_sample_get_buffer(sample));
@@ -242,4 +244,25 @@ FrameReader::Frame FrameReader::Describe(GstSample* sample) const {
     GST_LOG("frame at %" GST_TIME_FORMAT " (pts %" GST_TIME_FORMAT ")", GST_TIME_ARGS(frame.start),
             GST_TIME_ARGS(pts));
     return frame;
+}
+
+HRESULT OpenVideoFrames(const std::string& path, std::unique_ptr<SourcePipeline>* source,
+                        std::unique_ptr<FrameReader>* reader) {
+    auto opened = std::make_unique<SourcePipeline>();
+    HRESULT hr = opened->Open(path, kOpenTimeout);
+    if (FAILED(hr)) return hr;
+    reader->reset();
+    if (opened->decoded_stream() >= 0) {
+        // The video stream's length is what its frames span, which the container's
+        // estimate (MPEG program streams) may miss.
+        const SourcePipeline::VideoEnd end = opened->FindVideoEnd(kEndScanTimeout);
+        auto started = std::make_unique<FrameReader>(
+            *opened, opened->streams()[size_t(opened->decoded_stream())]);
+        hr = started->Start(end);
+        if (FAILED(hr)) return hr;
+        opened->SetVideoLength(started->length_s());
+        *reader = std::move(started);
+    }
+    *source = std::move(opened);
+    return S_OK;
 }

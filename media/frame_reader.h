@@ -2,6 +2,9 @@
 // anywhere, decoding on for the next few frames. Private to media/.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "gst_support.h"
 #include "source_pipeline.h"
 
@@ -18,6 +21,8 @@ public:
 
     /// Length of the video stream in seconds.
     double length_s() const { return double(length_ns_) / GST_SECOND; }
+    /// Stream time of the first frame: media time 0.
+    GstClockTime origin() const { return origin_; }
 
     /// The frame shown at `time_s`: the last frame that starts at or before the middle of
     /// frame round(time_s x rate), counted from the first frame; at or past the end of the
@@ -56,3 +61,8 @@ private:
     bool broken_ = false;  // the decoder gave up; the next seek starts a fresh pipeline
     Frame last_;  // the stream's last frame, once found (a copy, so no decoder buffer is held)
 };
+
+/// Opens a movie as the media detector reads it: the pipeline, and a reader started on its
+/// first video stream, the stream's length set from its frames (no reader without video).
+HRESULT OpenVideoFrames(const std::string& path, std::unique_ptr<SourcePipeline>* source,
+                        std::unique_ptr<FrameReader>* reader);

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr GstClockTime kOpenTimeout = 5 * GST_SECOND;
-constexpr GstClockTime kEndScanTimeout = 2 * GST_SECOND;
 constexpr LONG kMaxBitmapSide = 16384;
 constexpr double kMaxBitmapPixels = 64.0 * 1024 * 1024;
 
@@ -46,22 +44,7 @@ public:
         const std::string file = Utf8FromBstr(path);
         HRESULT hr = CheckReadable(file);
         if (FAILED(hr)) return hr;
-        auto source = std::make_unique<SourcePipeline>();
-        hr = source->Open(file, kOpenTimeout);
-        if (FAILED(hr)) return hr;
-        if (source->video_stream() >= 0) {
-            // The video stream's length is what its frames span, which the container's
-            // estimate (MPEG program streams) may miss.
-            const SourcePipeline::VideoEnd end = source->FindVideoEnd(kEndScanTimeout);
-            auto reader = std::make_unique<FrameReader>(
-                *source, source->streams()[size_t(source->video_stream())]);
-            hr = reader->Start(end);
-            if (FAILED(hr)) return hr;
-            source->SetVideoLength(reader->length_s());
-            reader_ = std::move(reader);
-        }
-        source_ = std::move(source);
-        return S_OK;
+        return OpenVideoFrames(file, &source_, &reader_);
     }
 
     HRESULT get_OutputStreams(LONG* count) override {

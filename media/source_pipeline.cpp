@@ -45,6 +45,26 @@ bool IsVideoCaps(const GstCaps* caps) {
     return name.starts_with("video/") || name.starts_with("image/");
 }
 
+bool IsAudioCaps(const GstCaps* caps) {
+    if (!caps || gst_caps_is_empty(caps) || gst_caps_is_any(caps)) return false;
+    return std::string_view(gst_structure_get_name(gst_caps_get_structure(caps, 0)))
+        .starts_with("audio/");
+}
+
+constexpr int kSoundQueueBuffers = 8;
+
+/// audioconvert ! appsink named "frames", for 16-bit PCM in the stream's rate and channels.
+GstElement* MakeSoundSink() {
+    const std::string description =
+        "audioconvert ! appsink name=frames caps=audio/x-raw,format=S16LE,layout=interleaved"
+        " sync=false enable-last-sample=false max-buffers=" +
+        std::to_string(kSoundQueueBuffers);
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
+    g_clear_error(&error);
+    return bin;
+}
+
 std::string StreamIdOf(GstPad* pad) {
     gchar* id = gst_pad_get_stream_id(pad);
     std::string text = id ? id : "";
@@ -172,14 +192,14 @@ HRESULT SourcePipeline::Open(const std::string& path, GstClockTime timeout) {
         CollectStreams();
         if (streams_.empty()) hr = VFW_E_INVALID_FILE_FORMAT;
     }
-    if (SUCCEEDED(hr) && video_stream_ >= 0) {
-        // A video stream that gives no picture cannot be grabbed from.
+    if (SUCCEEDED(hr) && decoded_stream_ >= 0) {
+        // A stream that decodes to nothing cannot be read from.
         GstRef<GstSample> first =
             GstRef<GstSample>::Adopt(gst_app_sink_try_pull_preroll(frames(), 0));
         if (!first) hr = VFW_E_INVALID_FILE_FORMAT;
     }
-    if (SUCCEEDED(hr) && video_stream_ < 0) LearnMissingLengths(timeout);
-    if (FAILED(hr) || video_stream_ < 0) {
+    if (SUCCEEDED(hr) && decoded_stream_ < 0) LearnMissingLengths(timeout);
+    if (FAILED(hr) || decoded_stream_ < 0) {
         gst_element_set_state(pipeline_.Get(), GST_STATE_NULL);
     } else {
         // Frames are pulled as fast as they decode; the small appsink queue holds the
@@ -187,7 +207,7 @@ HRESULT SourcePipeline::Open(const std::string& path, GstClockTime timeout) {
         gst_element_set_state(pipeline_.Get(), GST_STATE_PLAYING);
     }
     GST_INFO("opened %s: 0x%08x, %zu streams, video %d", path.c_str(), unsigned(hr),
-             streams_.size(), video_stream_);
+             streams_.size(), decoded_stream_);
     return hr;
 }
 
@@ -229,10 +249,12 @@ bool SourcePipeline::Build(const std::string& path) {
 }
 
 int SourcePipeline::OnAutoplugSelect(GstElement*, GstPad*, GstCaps* caps,
-                                     GstElementFactory* factory, gpointer) {
-    // Only pictures are decoded; other streams stop at their parser, which still knows
+                                     GstElementFactory* factory, gpointer self) {
+    // Only the decoded kind is decoded; other streams stop at their parser, which still knows
     // their length.
-    if (HasKlass(factory, "Decoder") && !IsVideoCaps(caps)) return kAutoplugExpose;
+    const bool sound = static_cast<SourcePipeline*>(self)->decode_ == Decode::Sound;
+    if (HasKlass(factory, "Decoder") && !(sound ? IsAudioCaps(caps) : IsVideoCaps(caps)))
+        return kAutoplugExpose;
     return kAutoplugTry;
 }
 
@@ -256,19 +278,26 @@ void SourcePipeline::OnPadAdded(GstElement*, GstPad* pad, gpointer self) {
     auto* me = static_cast<SourcePipeline*>(self);
     GstRef<GstCaps> caps = GstRef<GstCaps>::Adopt(gst_pad_get_current_caps(pad));
     if (!caps) caps = GstRef<GstCaps>::Adopt(gst_pad_query_caps(pad, nullptr));
-    bool as_video = false;
+    const char* raw = me->decode_ == Decode::Sound ? "audio/x-raw" : "video/x-raw";
+    bool decoded = false;
     {
         std::lock_guard lock(me->mutex_);
-        as_video = !me->appsink_ && caps &&
-                   gst_structure_has_name(gst_caps_get_structure(caps.Get(), 0), "video/x-raw");
-        me->exposed_.push_back({GstRef<GstPad>::Ref(pad), {}, as_video});
+        decoded = !me->appsink_ && caps &&
+                  gst_structure_has_name(gst_caps_get_structure(caps.Get(), 0), raw);
+        me->exposed_.push_back({GstRef<GstPad>::Ref(pad), {}, decoded});
     }
-    me->LinkStream(pad, as_video);
+    me->LinkStream(pad, decoded);
 }
 
-void SourcePipeline::LinkStream(GstPad* pad, bool as_video) {
+void SourcePipeline::LinkStream(GstPad* pad, bool decoded) {
     GstElement* sink = nullptr;
-    if (as_video) {
+    const bool as_video = decoded && decode_ == Decode::Video;
+    if (decoded && !as_video) {
+        sink = MakeSoundSink();
+        GstElement* frames = sink ? gst_bin_get_by_name(GST_BIN(sink), "frames") : nullptr;
+        std::lock_guard lock(mutex_);
+        appsink_ = GstRef<GstElement>::Adopt(frames);
+    } else if (as_video) {
         sink = gst_element_factory_make("appsink", nullptr);
         GstCaps* raw = gst_caps_new_empty_simple("video/x-raw");
         g_object_set(sink, "caps", raw, "sync", FALSE, "max-buffers", kFrameQueueBuffers, "drop",
@@ -336,11 +365,11 @@ void SourcePipeline::CollectStreams() {
         return order_of(a.stream_id) < order_of(b.stream_id);
     });
     streams_.clear();
-    video_stream_ = -1;
+    decoded_stream_ = -1;
     video_decoder_sink_.Reset();
     for (const auto& e : exposed_) {
-        if (e.decoded_video) {
-            video_stream_ = int(streams_.size());
+        if (e.decoded) {
+            decoded_stream_ = int(streams_.size());
             video_decoder_sink_ = DecoderSinkOf(e.pad.Get());
         }
         streams_.push_back(FactsOf(e.pad.Get()));
@@ -375,8 +404,8 @@ void SourcePipeline::LearnMissingLengths(GstClockTime timeout) {
 }
 
 SourcePipeline::VideoEnd SourcePipeline::FindVideoEnd(GstClockTime timeout) {
-    if (!video_decoder_sink_ || video_stream_ < 0) return {};
-    const StreamFacts& video = streams_[size_t(video_stream_)];
+    if (!video_decoder_sink_ || decoded_stream_ < 0) return {};
+    const StreamFacts& video = streams_[size_t(decoded_stream_)];
     const GstClockTime estimate = GstClockTime(video.length_s * GST_SECOND);
     if (estimate == 0) return {};
     GstPad* pad = video_decoder_sink_.Get();

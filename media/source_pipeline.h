@@ -20,12 +20,14 @@ struct StreamFacts {
     int fps_den = 1;
 };
 
-/// filesrc ! decodebin; the first video stream is decoded into an appsink, every other stream
-/// is parsed but not decoded and its buffers are dropped. Open() prerolls the pipeline and
-/// learns the streams; the frames are then read through FrameReader.
+/// filesrc ! decodebin; the first video stream (or, for sound, the first audio stream) is
+/// decoded into an appsink, every other stream is parsed but not decoded and its buffers are
+/// dropped. Open() prerolls the pipeline and learns the streams; video frames are then read
+/// through FrameReader. Sound comes as interleaved 16-bit PCM at the stream's own rate.
 class SourcePipeline {
 public:
-    SourcePipeline() = default;
+    enum class Decode { Video, Sound };
+    explicit SourcePipeline(Decode decode = Decode::Video) : decode_(decode) {}
     SourcePipeline(const SourcePipeline&) = delete;
     SourcePipeline& operator=(const SourcePipeline&) = delete;
     ~SourcePipeline();
@@ -39,9 +41,9 @@ public:
 
     /// Streams in the order the container lists them.
     const std::vector<StreamFacts>& streams() const { return streams_; }
-    /// Index in streams() of the stream the frames come from; -1 without video.
-    int video_stream() const { return video_stream_; }
-    void SetVideoLength(double length_s) { streams_[size_t(video_stream_)].length_s = length_s; }
+    /// Index in streams() of the decoded stream; -1 when the file has none of its kind.
+    int decoded_stream() const { return decoded_stream_; }
+    void SetVideoLength(double length_s) { streams_[size_t(decoded_stream_)].length_s = length_s; }
 
     /// Where the video stream's last frame shows, from the frames near the end of the file
     /// as the parser hands them to the decoder (nothing is decoded).
@@ -54,6 +56,7 @@ public:
     VideoEnd FindVideoEnd(GstClockTime timeout);
 
     GstElement* pipeline() const { return pipeline_.Get(); }
+    /// The decoded stream's frames (or sound buffers).
     GstAppSink* frames() const { return GST_APP_SINK(appsink_.Get()); }
 
     /// The first error the pipeline reported since the last call, as a result code; S_OK when
@@ -65,7 +68,7 @@ private:
     struct Exposed {
         GstRef<GstPad> pad;
         std::string stream_id;
-        bool decoded_video = false;
+        bool decoded = false;
     };
 
     static void OnPadAdded(GstElement* decodebin, GstPad* pad, gpointer self);
@@ -75,12 +78,13 @@ private:
                                 GstElementFactory* factory, gpointer self);
 
     bool Build(const std::string& path);
-    void LinkStream(GstPad* pad, bool as_video);
+    void LinkStream(GstPad* pad, bool decoded);
     HRESULT WaitForPreroll(GstClockTime timeout);
     void CollectStreams();
     void LearnMissingLengths(GstClockTime timeout);
     StreamFacts FactsOf(GstPad* pad) const;
 
+    const Decode decode_;
     std::string path_;
     GstRef<GstElement> pipeline_;
     GstRef<GstElement> appsink_;
@@ -88,7 +92,7 @@ private:
     std::vector<Exposed> exposed_;
     std::vector<GstRef<GstPad>> demuxer_pads_;
     std::vector<StreamFacts> streams_;
-    int video_stream_ = -1;
+    int decoded_stream_ = -1;
     GstRef<GstPad> video_decoder_sink_;  // the video decoder's input
 };
 

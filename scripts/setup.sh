@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential dpkg-dev cmake pkg-config git clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
-  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libges-1.0-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav
   libsqlite3-dev sqlite3

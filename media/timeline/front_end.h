@@ -1,6 +1,6 @@
-// The front end of a render graph built on GStreamer Editing Services: one GES timeline with a
-// track per group, wrapped in a bin whose output pads ("Group 0", "Group 1", ...) deliver
-// uncompressed media: 24-bit RGB video and 16-bit PCM audio. Private to media/.
+// The front end of a render graph: a bin with one source per group, whose output pads
+// ("Group 0", "Group 1", ...) deliver uncompressed media: 24-bit RGB video and 16-bit PCM audio
+// (video going to a compressor stays in the decoder's format). Private to media/.
 #pragma once
 
 #include <gst/gst.h>

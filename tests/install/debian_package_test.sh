@@ -43,7 +43,7 @@ info=$(dpkg-deb --info "$deb")
 grep -q '^ Section: video$' <<<"$info" || fail "not in section video"
 depends=$(sed -n 's/^ Depends: //p' <<<"$info")
 for package in qt6-qpa-plugins libqt6widgets6 libqt6gui6 libqt6core6 libgstreamer1.0-0 \
-               libges-1.0-0 gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
+               gstreamer1.0-plugins-base gstreamer1.0-plugins-good \
                gstreamer1.0-plugins-bad gstreamer1.0-plugins-ugly gstreamer1.0-libav \
                gstreamer1.0-x libsqlite3-0; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"

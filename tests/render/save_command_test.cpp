@@ -83,17 +83,27 @@ TEST_P(SaveRangeTest, SavedFileHoldsTheRange) {
     SaveAs(Target("range.avi"));
     EXPECT_TRUE(prompts.messages.empty());
     auto file = ReadSavedFile(Target("range.avi").toStdString());
-    EXPECT_EQ(file.frames, FrameRun(c.first_frame, c.frames));
+    std::vector<int> shown;  // a dropped frame shows the one before, as in the panels
+    for (int k = c.first_frame; k < c.first_frame + c.frames; ++k)
+        shown.push_back(TestMovieFacts(c.movie).PictureOf(k));
+    EXPECT_EQ(file.frames, shown);
     EXPECT_EQ(file.audio_codec.empty(), !c.audio);
     ExpectIdleAfterSave(*window);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, SaveRangeTest,
-    ::testing::Values(RangeCase{"VideoOnly", TestMovie::VideoOnly, 5, 20, -1, 5, 15, false},
-                      RangeCase{"AtTheEnd", TestMovie::Avi, 45, 75, -1, 45, 30, true},
-                      // A rate of 0 is taken as 15: frames 15..29 are 1 s to 2 s of the source.
-                      RangeCase{"RateZero", TestMovie::VideoOnly, 15, 30, 0, 25, 25, false}),
+    ::testing::Values(
+        RangeCase{"VideoOnly", TestMovie::VideoOnly, 5, 20, -1, 5, 15, false},
+        RangeCase{"AtTheEnd", TestMovie::Avi, 45, 75, -1, 45, 30, true},
+        // Program streams: timestamps start 0.5 s in, frames share packets, and
+        // the last two frames of one carry no timestamp of their own.
+        RangeCase{"ProgramStream", TestMovie::MpegStartOffset, 20, 80, -1, 20, 60, true},
+        RangeCase{"ProgramStreamEnd", TestMovie::MpegStartOffset, 140, 150, -1, 140, 10, true},
+        RangeCase{"UntimedEnd", TestMovie::MpegUntimedEnd, 140, 150, -1, 140, 10, true},
+        RangeCase{"DroppedFrames", TestMovie::DroppedFrames, 0, 40, -1, 0, 40, false},
+        // A rate of 0 is taken as 15: frames 15..29 are 1 s to 2 s of the source.
+        RangeCase{"RateZero", TestMovie::VideoOnly, 15, 30, 0, 25, 25, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveTest, ZeroLengthSelectionIsReportedAsInvalidTimes) {

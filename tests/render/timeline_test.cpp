@@ -175,11 +175,15 @@ TEST_P(TimelineWriteTest, GroupsDeliverExactlyTheClipUncompressed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, TimelineWriteTest,
-                         ::testing::Values(ClipCase{"Middle", TestMovie::Avi, 10, 30, true},
-                                           ClipCase{"ToTheEnd", TestMovie::Avi, 45, 30, true},
-                                           ClipCase{"Whole", TestMovie::VideoOnly, 0, 50, false},
-                                           ClipCase{"Ntsc", TestMovie::Ntsc, 7, 20, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Clips, TimelineWriteTest,
+    ::testing::Values(ClipCase{"Middle", TestMovie::Avi, 10, 30, true},
+                      ClipCase{"ToTheEnd", TestMovie::Avi, 45, 30, true},
+                      ClipCase{"Whole", TestMovie::VideoOnly, 0, 50, false},
+                      ClipCase{"Ntsc", TestMovie::Ntsc, 7, 20, false},
+                      ClipCase{"ProgramStream", TestMovie::MpegStartOffset, 20, 60, true},
+                      ClipCase{"UntimedEnd", TestMovie::MpegUntimedEnd, 140, 10, true},
+                      ClipCase{"AudioFirst", TestMovie::AudioFirst, 1, 48, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
