@@ -45,7 +45,7 @@ std::map<std::string, std::string> ProbeStream(const std::string& path, const ch
     return Entries(
         Capture(std::string("ffprobe -v error -select_streams ") + stream +
                 " -show_entries stream=codec_name,width,height,r_frame_rate,pix_fmt,start_time,"
-                "duration -of default=noprint_wrappers=1 '" +
+                "duration,sample_rate,channels -of default=noprint_wrappers=1 '" +
                 path + "' 2>/dev/null"));
 }
 
@@ -81,6 +81,8 @@ SavedFile ReadSavedFile(const std::string& path) {
     file.audio_start_s = Number(a, "start_time");
     file.video_length_s = Number(v, "duration");
     if (!file.audio_codec.empty()) file.audio_length_s = DecodedAudioLength(path);
+    file.audio_rate = static_cast<int>(Number(a, "sample_rate"));
+    file.audio_channels = static_cast<int>(Number(a, "channels"));
     if (file.width <= 0 || file.height <= 0) return file;
     std::string pixels = Capture("ffmpeg -v error -i '" + path +
                                  "' -map 0:v:0 -vsync passthrough -f rawvideo -pix_fmt rgb24 - "

@@ -14,6 +14,7 @@ struct SavedFile {
     std::string pixel_format;  // "bgr24"
     double video_start_s = -1, audio_start_s = -1;
     double video_length_s = -1, audio_length_s = -1;
+    int audio_rate = 0, audio_channels = 0;
     std::vector<int> frames;  // the index pictured by each frame, -1 where none reads
 };
 

@@ -9,6 +9,8 @@
 
 #include "../support/process_temp_folder.h"
 #include "com/activation.h"
+#include "media/media_det.h"
+#include "movie_maker.h"
 #include "saved_file.h"
 #include "test_movies.h"
 
@@ -185,5 +187,105 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"UntimedEnd", TestMovie::MpegUntimedEnd, 140, 10, true},
                       ClipCase{"AudioFirst", TestMovie::AudioFirst, 1, 48, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Movies as other tools make them, each cut in a few places: every saved frame is the one the
+// panels show for its number (an empty AVI chunk repeats the frame before), the sound keeps the
+// source's rate and lasts as long as the pictures, padded with silence where the source's sound
+// ends early.
+struct ForeignMovie {
+    const char* name;
+    const char* extension;
+    FfmpegMovieRecipe recipe;
+    bool own_pictures = true;  ///< frame k shows picture k
+};
+
+FfmpegMovieRecipe Foreign(std::vector<std::string> output_args, int fps = 25, int fps_den = 1,
+                          double audio_s = 2.0, int audio_rate = 44100) {
+    FfmpegMovieRecipe r;
+    r.width = 176, r.height = 144, r.fps = fps, r.fps_den = fps_den, r.frames = 50;
+    r.audio_s = audio_s, r.audio_rate = audio_rate;
+    r.output_args = {"-map", "1:v", "-map", "0:a"};
+    r.output_args.insert(r.output_args.end(), output_args.begin(), output_args.end());
+    return r;
+}
+
+const std::vector<std::string> kX264 = {"-c:v", "libx264", "-preset",  "veryfast",
+                                        "-bf",  "2",       "-pix_fmt", "yuv420p"};
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// ffmpeg's AVI writer leaves the second chunk empty with MS-MPEG-4 and sound: frame 1 repeats
+// frame 0 there, and every later picture is one frame later than its own index.
+const ForeignMovie kForeignMovies[] = {
+    {"MkvH264", ".mkv", Foreign(Join(kX264, {"-c:a", "aac", "-f", "matroska"}))},
+    {"WebmVp8", ".webm",
+     Foreign({"-c:v", "libvpx", "-b:v", "1M", "-c:a", "libvorbis", "-f", "webm"})},
+    {"Mp4BFrames", ".mp4", Foreign(Join(kX264, {"-c:a", "aac", "-f", "mp4"}))},
+    {"Avi23976", ".avi",
+     Foreign({"-c:v", "msmpeg4", "-q:v", "3", "-c:a", "libmp3lame", "-f", "avi"}, 24000, 1001),
+     false},
+    {"AviShortSound", ".avi",
+     Foreign({"-c:v", "msmpeg4", "-q:v", "3", "-c:a", "libmp3lame", "-f", "avi"}, 25, 1, 1.0),
+     false},
+    {"Mov48k", ".mov",
+     Foreign({"-c:v", "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le", "-f", "mov"}, 25, 1, 2.0, 48000)},
+};
+
+std::string ForeignMoviePath(const ForeignMovie& m) {
+    return CachedFile(
+        std::string("foreign-") + m.name + "-v1" + m.extension,
+        [&m](const std::string& path) { return MakeFfmpegPatternMovie(m.recipe, path); });
+}
+
+/// The pictures the media detector (the window's panels) shows for frames [first, first + count).
+std::vector<int> ShownFrames(const std::string& movie, int first, int count, double rate) {
+    ComPtr<IMediaDet> det;
+    CreateMediaDet(det.Put());
+    std::vector<int> shown;
+    if (FAILED(det->put_Filename(Bstr(movie).Get()))) return shown;
+    const std::string bitmap = TempFile("shown.bmp");
+    for (int k = first; k < first + count; ++k) {
+        det->WriteBitmapBits(k / rate, 64, 48, Bstr(bitmap).Get());
+        auto read = ReadBmp(bitmap);
+        shown.push_back(read ? FrameIndexInBitmap(*read) : -1);
+    }
+    return shown;
+}
+
+class ForeignMovieTest : public ::testing::TestWithParam<ForeignMovie> {};
+
+TEST_P(ForeignMovieTest, CutsHoldTheMarkedFramesAndTheirSound) {
+    const ForeignMovie& m = GetParam();
+    const std::string movie = ForeignMoviePath(m);
+    const double rate = double(m.recipe.fps) / m.recipe.fps_den;
+    const int last = m.recipe.frames;
+    struct Cut {
+        int first, count;
+    } cuts[] = {{0, 5}, {17, 1}, {23, 2}, {last - 9, 9}};
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE("frames " + std::to_string(cut.first) + " +" + std::to_string(cut.count));
+        Built built;
+        ASSERT_EQ(Build(movie, cut.first / rate, cut.count / rate, true, built), S_OK);
+        const std::string target =
+            TempFile(std::string(m.name) + "-" + std::to_string(cut.first) + ".avi");
+        WriteGroups(built.engine.Get(), 2, target);
+        built.engine->ScrapIt();
+        auto file = ReadSavedFile(target);
+        const std::vector<int> shown = ShownFrames(movie, cut.first, cut.count, rate);
+        if (m.own_pictures) EXPECT_EQ(shown, FrameRun(cut.first, cut.count));
+        EXPECT_EQ(file.frames, shown);
+        EXPECT_EQ(file.audio_codec, "pcm_s16le");
+        EXPECT_EQ(file.audio_rate, m.recipe.audio_rate);
+        EXPECT_NEAR(file.audio_length_s, cut.count / rate, 1 / rate);
+        EXPECT_NEAR(file.audio_start_s, file.video_start_s, 1 / rate);
+        std::filesystem::remove(target);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ForeignMovieTest, ::testing::ValuesIn(kForeignMovies),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -187,16 +187,17 @@ bool RunProgram(const std::vector<std::string>& args) {
 bool MakeFfmpegPatternMovie(const FfmpegMovieRecipe& r, const std::string& path) {
     std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin", "-y"};
     if (r.audio_s > 0) {
-        args.insert(args.end(),
-                    {"-f", "lavfi", "-i",
-                     "sine=frequency=440:sample_rate=44100:duration=" + std::to_string(r.audio_s)});
+        args.insert(args.end(), {"-f", "lavfi", "-i",
+                                 "sine=frequency=440:sample_rate=" + std::to_string(r.audio_rate) +
+                                     ":duration=" + std::to_string(r.audio_s)});
     }
     const std::string raw = path + ".rgb";
     if (r.width > 0) {
         if (!WriteRawPictures(r, raw)) return false;
-        args.insert(args.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
-                                 std::to_string(r.width) + "x" + std::to_string(r.height),
-                                 "-framerate", std::to_string(r.fps), "-i", raw});
+        args.insert(args.end(),
+                    {"-f", "rawvideo", "-pix_fmt", "rgb24", "-s",
+                     std::to_string(r.width) + "x" + std::to_string(r.height), "-framerate",
+                     std::to_string(r.fps) + "/" + std::to_string(r.fps_den), "-i", raw});
         for (auto& a : DropArgs(r.dropped)) args.push_back(a);
     }
     // One encoder thread: with more, the encoder's output (and so the muxer's packets)

@@ -49,6 +49,8 @@ struct FfmpegMovieRecipe {
     std::vector<int> dropped;  ///< Frames given no timestamp of their own (left out).
     double audio_s = 0;        ///< Length of a sine tone, the first input (input 0); 0: none.
     std::vector<std::string> output_args;  ///< Maps, codecs and muxer, before the path.
+    int fps_den = 1;                       ///< The rate is fps / fps_den.
+    int audio_rate = 44100;
 };
 
 /// Writes `recipe` with ffmpeg. The video input is ffmpeg's last input.
