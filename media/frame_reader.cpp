@@ -49,6 +49,7 @@ HRESULT FrameReader::Start(const SourcePipeline::VideoEnd& end) {
     if (FAILED(hr)) return hr;
     if (current_.sample) origin_ = current_.start;
     const GstClockTime first_pts = current_.pts;
+    first_pts_ = first_pts;
     const GstClockTime last_pts = end.last_start;
     if (GST_CLOCK_TIME_IS_VALID(first_pts) && GST_CLOCK_TIME_IS_VALID(last_pts) &&
         last_pts >= first_pts && frame_ns_ > 0) {
@@ -235,8 +236,14 @@ FrameReader::Frame FrameReader::Describe(GstSample* sample) const {
     const GstSegment* segment = gst_sample_get_segment(sample);
     GstClockTime pts = buffer ? GST_BUFFER_PTS(buffer) : GST_CLOCK_TIME_NONE;
     frame.pts = pts;
-    if (segment && GST_CLOCK_TIME_IS_VALID(pts))
+    if (GST_CLOCK_TIME_IS_VALID(pts) && GST_CLOCK_TIME_IS_VALID(first_pts_)) {
+        // Placed by the buffer's own time from the first frame's: some demuxers (MPEG
+        // transport streams) give each seek a segment that maps the same time elsewhere.
+        frame.start = pts >= first_pts_ ? origin_ + (pts - first_pts_)
+                                        : origin_ - std::min(origin_, first_pts_ - pts);
+    } else if (segment && GST_CLOCK_TIME_IS_VALID(pts)) {
         frame.start = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, pts);
+    }
     if (!GST_CLOCK_TIME_IS_VALID(frame.start)) frame.start = next_from_;
     GstClockTime duration = buffer ? GST_BUFFER_DURATION(buffer) : GST_CLOCK_TIME_NONE;
     if (!GST_CLOCK_TIME_IS_VALID(duration) || duration == 0) duration = frame_ns_ ? frame_ns_ : 1;

@@ -53,7 +53,8 @@ private:
     int fps_den_ = 1;
     GstClockTime frame_ns_ = 0;  // one frame's duration; 0 when the rate is not known
     GstClockTime length_ns_ = 0;
-    GstClockTime origin_ = 0;  // stream time of the first frame: media time 0
+    GstClockTime origin_ = 0;                       // stream time of the first frame: media time 0
+    GstClockTime first_pts_ = GST_CLOCK_TIME_NONE;  // the first frame's own timestamp
     Frame previous_;           // the frame pulled before current_ since the last seek
     Frame current_;            // the frame last pulled
     bool positioned_ = false;  // the pipeline delivers the frames that follow next_from_

@@ -192,12 +192,9 @@ HRESULT SourcePipeline::Open(const std::string& path, GstClockTime timeout) {
         CollectStreams();
         if (streams_.empty()) hr = VFW_E_INVALID_FILE_FORMAT;
     }
-    if (SUCCEEDED(hr) && decoded_stream_ >= 0) {
-        // A stream that decodes to nothing cannot be read from.
-        GstRef<GstSample> first =
-            GstRef<GstSample>::Adopt(gst_app_sink_try_pull_preroll(frames(), 0));
-        if (!first) hr = VFW_E_INVALID_FILE_FORMAT;
-    }
+    // A stream that decodes to nothing cannot be read from.
+    if (SUCCEEDED(hr) && decoded_stream_ >= 0 && !DecodesSomething(timeout))
+        hr = VFW_E_INVALID_FILE_FORMAT;
     if (SUCCEEDED(hr) && decoded_stream_ < 0) LearnMissingLengths(timeout);
     if (FAILED(hr) || decoded_stream_ < 0) {
         gst_element_set_state(pipeline_.Get(), GST_STATE_NULL);
@@ -209,6 +206,16 @@ HRESULT SourcePipeline::Open(const std::string& path, GstClockTime timeout) {
     GST_INFO("opened %s: 0x%08x, %zu streams, video %d", path.c_str(), unsigned(hr),
              streams_.size(), decoded_stream_);
     return hr;
+}
+
+bool SourcePipeline::DecodesSomething(GstClockTime timeout) {
+    GstRef<GstSample> first = GstRef<GstSample>::Adopt(gst_app_sink_try_pull_preroll(frames(), 0));
+    if (first) return true;
+    // A stream that starts with a gap (an MP4 whose edit list starts it later) prerolls on the
+    // gap: its first frame comes once it plays.
+    gst_element_set_state(pipeline_.Get(), GST_STATE_PLAYING);
+    first = GstRef<GstSample>::Adopt(gst_app_sink_try_pull_sample(frames(), timeout));
+    return bool(first);
 }
 
 HRESULT SourcePipeline::Reopen(GstClockTime timeout) {
@@ -405,9 +412,12 @@ void SourcePipeline::LearnMissingLengths(GstClockTime timeout) {
 
 SourcePipeline::VideoEnd SourcePipeline::FindVideoEnd(GstClockTime timeout) {
     if (!video_decoder_sink_ || decoded_stream_ < 0) return {};
-    const StreamFacts& video = streams_[size_t(decoded_stream_)];
+    StreamFacts& video = streams_[size_t(decoded_stream_)];
+    // Some demuxers (MPEG transport streams) tell the length only once they play; without it
+    // the scan reads the whole stream.
+    if (video.length_s <= 0)
+        video.length_s = FactsOf(exposed_[size_t(decoded_stream_)].pad.Get()).length_s;
     const GstClockTime estimate = GstClockTime(video.length_s * GST_SECOND);
-    if (estimate == 0) return {};
     GstPad* pad = video_decoder_sink_.Get();
     VideoEnd found;
     for (GstClockTime back = kEndScanStep;; back *= 4) {

@@ -80,6 +80,7 @@ private:
     bool Build(const std::string& path);
     void LinkStream(GstPad* pad, bool decoded);
     HRESULT WaitForPreroll(GstClockTime timeout);
+    bool DecodesSomething(GstClockTime timeout);
     void CollectStreams();
     void LearnMissingLengths(GstClockTime timeout);
     StreamFacts FactsOf(GstPad* pad) const;

@@ -220,6 +220,11 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 // ffmpeg's AVI writer leaves the second chunk empty with MS-MPEG-4 and sound: frame 1 repeats
 // frame 0 there, and every later picture is one frame later than its own index.
 const ForeignMovie kForeignMovies[] = {
+    {"TsMpeg2", ".ts",
+     Foreign({"-c:v", "mpeg2video", "-q:v", "3", "-bf", "2", "-c:a", "mp2", "-f", "mpegts"})},
+    {"TsH264", ".ts", Foreign(Join(kX264, {"-c:a", "aac", "-f", "mpegts"}))},
+    {"Mp4Offset", ".mp4",
+     Foreign(Join(kX264, {"-c:a", "aac", "-output_ts_offset", "1", "-f", "mp4"}))},
     {"MkvH264", ".mkv", Foreign(Join(kX264, {"-c:a", "aac", "-f", "matroska"}))},
     {"WebmVp8", ".webm",
      Foreign({"-c:v", "libvpx", "-b:v", "1M", "-c:a", "libvorbis", "-f", "webm"})},
