@@ -1,6 +1,7 @@
 // Reads a saved clip back with the independent tools.
 #include "saved_file.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -59,6 +60,24 @@ double DecodedAudioLength(const std::string& path) {
     return pts < 0 ? -1 : pts + std::max(duration, 0.0);
 }
 
+// Starts of the beeps in the decoded sound: loud after at least 10 ms of quiet (the start of
+// the sound counts as quiet).
+std::vector<double> BeepStarts(const std::string& path, int rate) {
+    std::vector<double> starts;
+    if (rate <= 0) return starts;
+    const std::string pcm =
+        Capture("ffmpeg -v error -i '" + path + "' -map 0:a:0 -ac 1 -f s16le - 2>/dev/null");
+    const int quiet_needed = rate / 100;
+    int quiet = quiet_needed;
+    for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+        const int sample = int16_t(uint8_t(pcm[i]) | (uint8_t(pcm[i + 1]) << 8));
+        if (std::abs(sample) > 4000 && quiet >= quiet_needed)
+            starts.push_back(double(i / 2) / rate);
+        quiet = std::abs(sample) < 500 ? quiet + 1 : 0;
+    }
+    return starts;
+}
+
 }  // namespace
 
 std::vector<int> FrameRun(int first, int count) {
@@ -83,6 +102,7 @@ SavedFile ReadSavedFile(const std::string& path) {
     if (!file.audio_codec.empty()) file.audio_length_s = DecodedAudioLength(path);
     file.audio_rate = static_cast<int>(Number(a, "sample_rate"));
     file.audio_channels = static_cast<int>(Number(a, "channels"));
+    if (!file.audio_codec.empty()) file.beeps = BeepStarts(path, file.audio_rate);
     if (file.width <= 0 || file.height <= 0) return file;
     std::string pixels = Capture("ffmpeg -v error -i '" + path +
                                  "' -map 0:v:0 -vsync passthrough -f rawvideo -pix_fmt rgb24 - "

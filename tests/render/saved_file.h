@@ -15,7 +15,8 @@ struct SavedFile {
     double video_start_s = -1, audio_start_s = -1;
     double video_length_s = -1, audio_length_s = -1;
     int audio_rate = 0, audio_channels = 0;
-    std::vector<int> frames;  // the index pictured by each frame, -1 where none reads
+    std::vector<double> beeps;  // where each beep after silence starts, in seconds
+    std::vector<int> frames;    // the index pictured by each frame, -1 where none reads
 };
 
 /// What ffprobe and ffmpeg read from `path`; frames are decoded at `width` x `height` as

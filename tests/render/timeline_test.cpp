@@ -203,7 +203,7 @@ FfmpegMovieRecipe Foreign(std::vector<std::string> output_args, int fps = 25, in
                           double audio_s = 2.0, int audio_rate = 44100) {
     FfmpegMovieRecipe r;
     r.width = 176, r.height = 144, r.fps = fps, r.fps_den = fps_den, r.frames = 50;
-    r.audio_s = audio_s, r.audio_rate = audio_rate;
+    r.audio_s = audio_s, r.audio_rate = audio_rate, r.beeps = true;
     r.output_args = {"-map", "1:v", "-map", "0:a"};
     r.output_args.insert(r.output_args.end(), output_args.begin(), output_args.end());
     return r;
@@ -241,7 +241,7 @@ const ForeignMovie kForeignMovies[] = {
 
 std::string ForeignMoviePath(const ForeignMovie& m) {
     return CachedFile(
-        std::string("foreign-") + m.name + "-v1" + m.extension,
+        std::string("foreign-") + m.name + "-v2" + m.extension,
         [&m](const std::string& path) { return MakeFfmpegPatternMovie(m.recipe, path); });
 }
 
@@ -269,7 +269,7 @@ TEST_P(ForeignMovieTest, CutsHoldTheMarkedFramesAndTheirSound) {
     const int last = m.recipe.frames;
     struct Cut {
         int first, count;
-    } cuts[] = {{0, 5}, {17, 1}, {23, 2}, {last - 9, 9}};
+    } cuts[] = {{0, 5}, {17, 1}, {20, 20}, {last - 9, 9}};
     for (const Cut& cut : cuts) {
         SCOPED_TRACE("frames " + std::to_string(cut.first) + " +" + std::to_string(cut.count));
         Built built;
@@ -286,6 +286,13 @@ TEST_P(ForeignMovieTest, CutsHoldTheMarkedFramesAndTheirSound) {
         EXPECT_EQ(file.audio_rate, m.recipe.audio_rate);
         EXPECT_NEAR(file.audio_length_s, cut.count / rate, 1 / rate);
         EXPECT_NEAR(file.audio_start_s, file.video_start_s, 1 / rate);
+        // The source beeps at each whole second it has sound for.
+        std::vector<double> beeps;
+        for (int second = 0; second < m.recipe.audio_s; ++second)
+            if (second * rate >= cut.first - 1e-9 && second * rate < cut.first + cut.count - 1e-9)
+                beeps.push_back(second - cut.first / rate);
+        ASSERT_EQ(file.beeps.size(), beeps.size());
+        for (size_t i = 0; i < beeps.size(); ++i) EXPECT_NEAR(file.beeps[i], beeps[i], 1 / rate);
         std::filesystem::remove(target);
     }
 }

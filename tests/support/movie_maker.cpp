@@ -187,9 +187,13 @@ bool RunProgram(const std::vector<std::string>& args) {
 bool MakeFfmpegPatternMovie(const FfmpegMovieRecipe& r, const std::string& path) {
     std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin", "-y"};
     if (r.audio_s > 0) {
-        args.insert(args.end(), {"-f", "lavfi", "-i",
-                                 "sine=frequency=440:sample_rate=" + std::to_string(r.audio_rate) +
-                                     ":duration=" + std::to_string(r.audio_s)});
+        const std::string rate = std::to_string(r.audio_rate), length = std::to_string(r.audio_s);
+        args.insert(args.end(),
+                    {"-f", "lavfi", "-i",
+                     r.beeps ? "aevalsrc=exprs='if(lt(mod(t\\,1)\\,0.05)\\,0.8*sin(2*PI*1000*t)"
+                               "\\,0)':s=" +
+                                   rate + ":d=" + length
+                             : "sine=frequency=440:sample_rate=" + rate + ":duration=" + length});
     }
     const std::string raw = path + ".rgb";
     if (r.width > 0) {

@@ -51,6 +51,7 @@ struct FfmpegMovieRecipe {
     std::vector<std::string> output_args;  ///< Maps, codecs and muxer, before the path.
     int fps_den = 1;                       ///< The rate is fps / fps_den.
     int audio_rate = 44100;
+    bool beeps = false;  ///< Sound: a 50 ms beep at each whole second, silence between.
 };
 
 /// Writes `recipe` with ffmpeg. The video input is ffmpeg's last input.
