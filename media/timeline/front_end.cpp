@@ -90,19 +90,13 @@ GstPad* ConvertedOutput(GstBin* bin, GstPad* track_pad, bool video, int index) {
     return ghost;
 }
 
-bool AddGroup(GstBin* bin, const GroupPlan& group, int index, HRESULT* result) {
-    GstElement* source = MakeGroupSource(group, result);
-    if (!source) return false;
-    gst_bin_add(bin, source);
+// The group's output pad, "Group <index>", after the converters.
+bool AddOutput(GstBin* bin, GstElement* source, bool video, int index) {
     GstPad* pad = gst_element_get_static_pad(source, "src");
-    GstPad* out = ConvertedOutput(bin, pad, group.kind == 0, index);
+    GstPad* out = ConvertedOutput(bin, pad, video, index);
     gst_object_unref(pad);
-    if (!out) {
-        *result = E_FAIL;
-        return false;
-    }
-    gst_element_add_pad(GST_ELEMENT(bin), out);
-    return true;
+    if (out) gst_element_add_pad(GST_ELEMENT(bin), out);
+    return out != nullptr;
 }
 
 }  // namespace
@@ -121,10 +115,13 @@ GstElement* BuildFrontEnd(const std::vector<GroupPlan>& groups, HRESULT* result)
         *result = E_INVALIDARG;
         return nullptr;
     }
+    std::vector<GstElement*> sources = MakeGroupSources(groups, result);
+    if (sources.empty()) return nullptr;
     GstElement* bin = gst_bin_new("Front end");
-    for (size_t i = 0; i < groups.size(); ++i) {
-        if (!AddGroup(GST_BIN(bin), groups[i], static_cast<int>(i), result)) {
-            if (SUCCEEDED(*result)) *result = E_FAIL;
+    for (GstElement* source : sources) gst_bin_add(GST_BIN(bin), source);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (!AddOutput(GST_BIN(bin), sources[i], groups[i].kind == 0, int(i))) {
+            *result = E_FAIL;
             gst_object_unref(gst_object_ref_sink(bin));
             return nullptr;
         }

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "media/frame_reader.h"
@@ -32,6 +34,9 @@ constexpr guint64 kSilenceSamples = 4096;  // the most silence in one buffer
 // much after it is sought again from further back.
 constexpr GstClockTime kLandingSlack = 250 * GST_MSECOND;
 constexpr GstClockTime kSeekBackStep = GST_SECOND;
+// Sound decoders start clean only a few packets after a seek (AAC and MP2 overlap their
+// frames): decoding starts this far before the wanted sound.
+constexpr GstClockTime kSoundPreroll = 200 * GST_MSECOND;
 
 /// A clip's frames as numbers: the first and how many, at the clip file's rate.
 struct FrameSpan {
@@ -61,17 +66,54 @@ const StreamFacts* VideoFacts(const SourcePipeline& source) {
     return at >= 0 ? &source.streams()[size_t(at)] : nullptr;
 }
 
+/// What the sound of a file takes from its pictures: the origin, the rate and the number of
+/// frames; a rate of 0 for a file without pictures.
+struct PictureFacts {
+    GstClockTime origin = 0;  // stream time of the first picture
+    int num = 0, den = 1;
+    guint64 frames = 0;
+};
+
+PictureFacts FactsOf(const SourcePipeline& source, const FrameReader* reader) {
+    const StreamFacts* video = VideoFacts(source);
+    if (!reader || !video || video->fps_num <= 0) return {};
+    return {reader->origin(), video->fps_num, video->fps_den,
+            NearestFrame(video->length_s, video->fps_num, video->fps_den)};
+}
+
+/// The picture facts of the files one front end reads, so a file's pictures are opened once.
+class PictureFactsCache {
+public:
+    void Add(const std::string& path, const PictureFacts& facts) { known_[path] = facts; }
+    HRESULT Of(const std::string& path, PictureFacts* facts) {
+        if (auto it = known_.find(path); it != known_.end()) {
+            *facts = it->second;
+            return S_OK;
+        }
+        std::unique_ptr<SourcePipeline> source;
+        std::unique_ptr<FrameReader> reader;
+        HRESULT hr = OpenVideoFrames(path, &source, &reader);
+        if (FAILED(hr)) return hr;
+        *facts = known_[path] = FactsOf(*source, reader.get());
+        return S_OK;
+    }
+
+private:
+    std::map<std::string, PictureFacts> known_;
+};
+
 /// Opens a clip's file for its frames and checks that the clip lies inside it.
-HRESULT OpenFrames(const ClipPlan& clip, std::unique_ptr<SourcePipeline>* source,
-                   std::unique_ptr<FrameReader>* reader, FrameSpan* span, int* num, int* den) {
+HRESULT OpenFrames(const ClipPlan& clip, PictureFactsCache& pictures,
+                   std::unique_ptr<SourcePipeline>* source, std::unique_ptr<FrameReader>* reader,
+                   FrameSpan* span, int* num, int* den) {
     HRESULT hr = OpenVideoFrames(clip.path, source, reader);
     if (FAILED(hr)) return hr;
-    const StreamFacts* video = VideoFacts(**source);
-    if (!*reader || !video || video->fps_num <= 0) return E_INVALIDARG;
-    *num = video->fps_num, *den = video->fps_den;
+    const PictureFacts facts = FactsOf(**source, reader->get());
+    if (facts.num <= 0) return E_INVALIDARG;
+    pictures.Add(clip.path, facts);
+    *num = facts.num, *den = facts.den;
     *span = SpanOf(clip, *num, *den);
-    const guint64 frames = NearestFrame(video->length_s, *num, *den);
-    return span->count > 0 && span->first < frames ? S_OK : E_INVALIDARG;
+    return span->count > 0 && span->first < facts.frames ? S_OK : E_INVALIDARG;
 }
 
 /// Stamps output piece `buffer` at [start, end) and clears what the source said of it.
@@ -175,11 +217,10 @@ private:
 /// One clip's sound: samples [first, first + count) counted from the origin.
 class SoundClip {
 public:
-    HRESULT Open(const ClipPlan& clip) {
+    HRESULT Open(const ClipPlan& clip, PictureFactsCache& pictures) {
         // The origin and the frame numbers come from the pictures, when the file has them.
-        std::unique_ptr<SourcePipeline> video_source;
-        std::unique_ptr<FrameReader> frames;
-        HRESULT hr = OpenVideoFrames(clip.path, &video_source, &frames);
+        PictureFacts video;
+        HRESULT hr = pictures.Of(clip.path, &video);
         if (FAILED(hr)) return hr;
         source_ = std::make_unique<SourcePipeline>(SourcePipeline::Decode::Sound);
         hr = source_->Open(clip.path, kOpenTimeout);
@@ -192,15 +233,12 @@ public:
         if (!caps_ || !gst_audio_info_from_caps(&info, caps_.Get())) return E_INVALIDARG;
         rate_ = GST_AUDIO_INFO_RATE(&info), frame_bytes_ = GST_AUDIO_INFO_BPF(&info);
         GstClockTime from = 0, to = 0;
-        if (const StreamFacts* video = frames ? VideoFacts(*video_source) : nullptr;
-            video && video->fps_num > 0) {
-            origin_ = frames->origin();
-            const FrameSpan span = SpanOf(clip, video->fps_num, video->fps_den);
-            if (span.count == 0 ||
-                span.first >= NearestFrame(video->length_s, video->fps_num, video->fps_den))
-                return E_INVALIDARG;
-            from = FrameTime(span.first, video->fps_num, video->fps_den);
-            to = FrameTime(span.first + span.count, video->fps_num, video->fps_den);
+        if (video.num > 0) {
+            origin_ = video.origin;
+            const FrameSpan span = SpanOf(clip, video.num, video.den);
+            if (span.count == 0 || span.first >= video.frames) return E_INVALIDARG;
+            from = FrameTime(span.first, video.num, video.den);
+            to = FrameTime(span.first + span.count, video.num, video.den);
         } else {
             from = ToClockTime(clip.media_start);
             to = from + ToClockTime(clip.stop) -
@@ -208,7 +246,8 @@ public:
         }
         first_ = gst_util_uint64_scale(from, guint64(rate_), GST_SECOND);
         count_ = gst_util_uint64_scale(to, guint64(rate_), GST_SECOND) - first_;
-        return count_ > 0 ? S_OK : E_INVALIDARG;
+        if (count_ == 0) return E_INVALIDARG;
+        return LearnStreamTime();
     }
 
     GstCaps* caps() const { return caps_.Get(); }
@@ -220,7 +259,7 @@ public:
         *piece = nullptr;
         if (delivered_ == count_) return S_OK;
         if (!sought_) {
-            HRESULT hr = SeekBefore(first_, 0);
+            HRESULT hr = SeekBefore(first_, kSoundPreroll);
             if (FAILED(hr)) return hr;
         }
         for (;;) {
@@ -239,14 +278,18 @@ private:
     /// again from further back).
     HRESULT SeekBefore(guint64 sample, GstClockTime back) {
         const GstClockTime at = origin_ + gst_util_uint64_scale(sample, GST_SECOND, guint64(rate_));
-        sought_at_ = at > back ? at - back : 0;
         back_ = back;
+        return SeekTo(at > back ? at - back : 0);
+    }
+
+    HRESULT SeekTo(GstClockTime stream_time) {
+        sought_at_ = stream_time;
         sought_ = true, ended_ = false, landed_late_ = false, first_after_seek_ = true;
         pending_.Reset();
         const bool ok =
             gst_element_seek(source_->pipeline(), 1.0, GST_FORMAT_TIME,
                              GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                             GST_SEEK_TYPE_SET, gint64(sought_at_), GST_SEEK_TYPE_NONE, -1);
+                             GST_SEEK_TYPE_SET, gint64(stream_time), GST_SEEK_TYPE_NONE, -1);
         return ok ? S_OK : E_FAIL;
     }
 
@@ -273,38 +316,61 @@ private:
     HRESULT CheckLanding() {
         if (!first_after_seek_) return S_OK;
         first_after_seek_ = false;
-        const GstClockTime start = StartOf(pending_.Get());
-        if (sought_at_ == 0 || !GST_CLOCK_TIME_IS_VALID(start) ||
-            start <= sought_at_ + kLandingSlack)
-            return S_OK;
+        const std::optional<gint64> start = MediaTimeOf(pending_.Get());
+        const gint64 sought = gint64(sought_at_) - gint64(origin_);
+        if (sought_at_ == 0 || !start || *start <= sought + gint64(kLandingSlack)) return S_OK;
         landed_late_ = true;
-        return SeekBefore(first_ + delivered_, back_ ? back_ * 4 : kSeekBackStep);
+        return SeekBefore(first_ + delivered_, std::max(back_ * 4, kSeekBackStep));
     }
 
-    GstClockTime StartOf(GstSample* sample) const {
+    /// Stream time of a buffer. Some demuxers (MPEG transport streams) give each seek a
+    /// segment that maps the same timestamp elsewhere, so the mapping is learnt once, from the
+    /// segment the stream starts with, and the buffers are placed by their own timestamps.
+    static std::optional<gint64> StreamTimeOf(GstSample* sample) {
         GstBuffer* buffer = gst_sample_get_buffer(sample);
         const GstSegment* segment = gst_sample_get_segment(sample);
-        if (!buffer || !segment || !GST_BUFFER_PTS_IS_VALID(buffer)) return GST_CLOCK_TIME_NONE;
-        return gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+        if (!buffer || !segment || !GST_BUFFER_PTS_IS_VALID(buffer)) return std::nullopt;
+        const GstClockTime stream =
+            gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+        if (!GST_CLOCK_TIME_IS_VALID(stream)) return std::nullopt;
+        return gint64(stream);
+    }
+
+    /// Where a buffer starts from the origin.
+    std::optional<gint64> MediaTimeOf(GstSample* sample) const {
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        if (!pts_to_stream_ || !buffer || !GST_BUFFER_PTS_IS_VALID(buffer)) return std::nullopt;
+        return gint64(GST_BUFFER_PTS(buffer)) + *pts_to_stream_ - gint64(origin_);
+    }
+
+    /// Learns pts_to_stream_ from the first buffer of the stream.
+    HRESULT LearnStreamTime() {
+        HRESULT hr = SeekTo(0);
+        if (SUCCEEDED(hr)) hr = Pull();
+        if (FAILED(hr)) return hr;
+        if (pending_) {
+            GstBuffer* buffer = gst_sample_get_buffer(pending_.Get());
+            if (std::optional<gint64> stream = StreamTimeOf(pending_.Get()))
+                pts_to_stream_ = *stream - gint64(GST_BUFFER_PTS(buffer));
+        }
+        sought_ = false;
+        return S_OK;
     }
 
     /// Cuts the wanted samples out of the pending buffer, or silence up to where it starts;
     /// false when the buffer holds nothing wanted.
     bool TakeFromPending(GstBuffer** piece) {
         GstBuffer* buffer = gst_sample_get_buffer(pending_.Get());
-        const GstClockTime start = StartOf(pending_.Get());
+        const std::optional<gint64> start = MediaTimeOf(pending_.Get());
         const gsize bytes = buffer ? gst_buffer_get_size(buffer) : 0;
         const gint64 samples = gint64(bytes / gsize(frame_bytes_)) - gint64(pending_skip_);
         const gint64 want = gint64(first_ + delivered_);
         // Where the buffer's remaining samples start, counted from the origin.
         gint64 at = want;
-        if (GST_CLOCK_TIME_IS_VALID(start)) {
-            const gint64 from_origin = start >= origin_
-                                           ? gint64(gst_util_uint64_scale_round(
-                                                 start - origin_, guint64(rate_), GST_SECOND))
-                                           : -gint64(gst_util_uint64_scale_round(
-                                                 origin_ - start, guint64(rate_), GST_SECOND));
-            at = from_origin + gint64(pending_skip_);
+        if (start) {
+            const guint64 magnitude =
+                gst_util_uint64_scale_round(guint64(std::abs(*start)), guint64(rate_), GST_SECOND);
+            at = (*start < 0 ? -gint64(magnitude) : gint64(magnitude)) + gint64(pending_skip_);
         }
         if (samples <= 0 || at + samples <= want) {
             pending_.Reset();
@@ -336,7 +402,8 @@ private:
     std::unique_ptr<SourcePipeline> source_;
     GstRef<GstCaps> caps_;
     int rate_ = 0, frame_bytes_ = 0;
-    GstClockTime origin_ = 0;
+    GstClockTime origin_ = 0;              // stream time of the first picture
+    std::optional<gint64> pts_to_stream_;  // from the sound's own timestamps to stream time
     guint64 first_ = 0, count_ = 0, delivered_ = 0;
     bool sought_ = false, ended_ = false, landed_late_ = false, first_after_seek_ = false;
     GstClockTime sought_at_ = 0, back_ = 0;
@@ -395,7 +462,7 @@ private:
     guint64 out_ = 0;  // samples pushed
 };
 
-Feeder* MakeFeeder(const GroupPlan& group, HRESULT* result) {
+Feeder* MakeFeeder(const GroupPlan& group, PictureFactsCache& pictures, HRESULT* result) {
     if (group.clips.empty()) {
         *result = E_INVALIDARG;
         return nullptr;
@@ -404,7 +471,8 @@ Feeder* MakeFeeder(const GroupPlan& group, HRESULT* result) {
         std::vector<FramesClip> clips(group.clips.size());
         for (size_t i = 0; i < clips.size(); ++i) {
             FramesClip& c = clips[i];
-            *result = OpenFrames(group.clips[i], &c.source, &c.reader, &c.span, &c.num, &c.den);
+            *result =
+                OpenFrames(group.clips[i], pictures, &c.source, &c.reader, &c.span, &c.num, &c.den);
             if (FAILED(*result)) return nullptr;
         }
         return new FramesFeeder(std::move(clips));
@@ -412,7 +480,7 @@ Feeder* MakeFeeder(const GroupPlan& group, HRESULT* result) {
     std::vector<std::unique_ptr<SoundClip>> clips;
     for (const ClipPlan& plan : group.clips) {
         clips.push_back(std::make_unique<SoundClip>());
-        *result = clips.back()->Open(plan);
+        *result = clips.back()->Open(plan, pictures);
         if (FAILED(*result)) return nullptr;
     }
     return new SoundFeeder(std::move(clips));
@@ -420,13 +488,14 @@ Feeder* MakeFeeder(const GroupPlan& group, HRESULT* result) {
 
 }  // namespace
 
-GstElement* MakeGroupSource(const GroupPlan& group, HRESULT* result) {
-    *result = S_OK;
+namespace {
+
+GstElement* MakeGroupSource(const GroupPlan& group, PictureFactsCache& pictures, HRESULT* result) {
     if (group.kind != 0 && group.kind != 1) {
         *result = E_UNEXPECTED;
         return nullptr;
     }
-    Feeder* feeder = MakeFeeder(group, result);
+    Feeder* feeder = MakeFeeder(group, pictures, result);
     if (!feeder) return nullptr;
     GstElement* src = gst_element_factory_make("appsrc", nullptr);
     if (!src) {
@@ -440,6 +509,23 @@ GstElement* MakeGroupSource(const GroupPlan& group, HRESULT* result) {
     callbacks.need_data = Feeder::OnNeedData;
     gst_app_src_set_callbacks(GST_APP_SRC(src), &callbacks, feeder, Feeder::Free);
     return src;
+}
+
+}  // namespace
+
+std::vector<GstElement*> MakeGroupSources(const std::vector<GroupPlan>& groups, HRESULT* result) {
+    *result = S_OK;
+    PictureFactsCache pictures;
+    std::vector<GstElement*> sources;
+    for (const GroupPlan& group : groups) {
+        GstElement* source = MakeGroupSource(group, pictures, result);
+        if (!source) {
+            for (GstElement* made : sources) gst_object_unref(gst_object_ref_sink(made));
+            return {};
+        }
+        sources.push_back(source);
+    }
+    return sources;
 }
 
 }  // namespace media

@@ -7,13 +7,16 @@
 
 #include <gst/gst.h>
 
+#include <vector>
+
 #include "media/timeline/timeline_plan.h"
 
 namespace media {
 
-/// A floating appsrc for the group, or null with E_INVALIDARG for times its clips cannot play
-/// (nothing to play, a start past the end of the file, sound from a file without any) and
-/// another failure code for a file that cannot be read.
-GstElement* MakeGroupSource(const GroupPlan& group, HRESULT* result);
+/// Floating appsrcs, one for each group in order (a file's pictures are opened once for all of
+/// them); none when one cannot be made: E_INVALIDARG for times its clips cannot play (nothing
+/// to play, a start past the end of the file, sound from a file without any), E_UNEXPECTED for
+/// a group of no known kind, another failure code for a file that cannot be read.
+std::vector<GstElement*> MakeGroupSources(const std::vector<GroupPlan>& groups, HRESULT* result);
 
 }  // namespace media

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include "test_movies.h"
 
@@ -60,20 +61,20 @@ double DecodedAudioLength(const std::string& path) {
     return pts < 0 ? -1 : pts + std::max(duration, 0.0);
 }
 
-// Starts of the beeps in the decoded sound: loud after at least 10 ms of quiet (the start of
-// the sound counts as quiet).
+// Starts of the beeps in the decoded sound: a loud sample 10 ms or more after the last one (or
+// the first loud one).
 std::vector<double> BeepStarts(const std::string& path, int rate) {
     std::vector<double> starts;
     if (rate <= 0) return starts;
     const std::string pcm =
         Capture("ffmpeg -v error -i '" + path + "' -map 0:a:0 -ac 1 -f s16le - 2>/dev/null");
-    const int quiet_needed = rate / 100;
-    int quiet = quiet_needed;
+    const size_t gap = size_t(rate) / 100;
+    std::optional<size_t> last_loud;
     for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
         const int sample = int16_t(uint8_t(pcm[i]) | (uint8_t(pcm[i + 1]) << 8));
-        if (std::abs(sample) > 4000 && quiet >= quiet_needed)
-            starts.push_back(double(i / 2) / rate);
-        quiet = std::abs(sample) < 500 ? quiet + 1 : 0;
+        if (std::abs(sample) < 4000) continue;
+        if (!last_loud || i / 2 - *last_loud >= gap) starts.push_back(double(i / 2) / rate);
+        last_loud = i / 2;
     }
     return starts;
 }
