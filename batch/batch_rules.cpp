@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "source/rounding.h"
+#include "render-recipe/rounding.h"
 
 std::optional<RangePoint> ParseRangePoint(const QString& text) {
     static const QRegularExpression frame(QStringLiteral("^\\d+$"));

@@ -7,8 +7,8 @@
 #include "media/graph/interfaces.h"
 #include "media/media_det.h"
 #include "media/timeline/timeline.h"
+#include "render-recipe/rounding.h"
 #include "render/render_trimmed_clip.h"
-#include "source/rounding.h"
 
 namespace {
 

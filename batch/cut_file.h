@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "batch_rules.h"
-#include "render/clip_times.h"
+#include "render-recipe/clip_times.h"
 
 /// What the media detector says of a movie: the last video stream's rate and frames, and
 /// whether any stream is sound. `error` is set when there is no video stream to cut.

@@ -8,9 +8,9 @@
 #include <QScreen>
 
 #include "com/bstr.h"
+#include "render-recipe/rounding.h"
 #include "render/frm_preview.h"
 #include "render/user_number.h"
-#include "source/rounding.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QProgressBar>
 
 #include "com/activation.h"
-#include "render/clip_times.h"
+#include "render-recipe/clip_times.h"
 #include "render/frm_codec_dialog.h"
 #include "shell/busy_cursor.h"
 #include "shell/command_enabling.h"

@@ -8,7 +8,7 @@
 #include "com/com_ptr.h"
 #include "media/graph/interfaces.h"
 #include "media/timeline/timeline.h"
-#include "render/clip_times.h"
+#include "render-recipe/clip_times.h"
 
 class frmSplitter;
 

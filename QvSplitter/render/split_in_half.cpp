@@ -1,11 +1,11 @@
 // Split in half: the dialog, then end frame first, start frame second.
 #include "render/split_in_half.h"
 
+#include "render-recipe/rounding.h"
 #include "render/frm_half.h"
 #include "render/user_number.h"
 #include "shell/busy_cursor.h"
 #include "shell/frm_splitter.h"
-#include "source/rounding.h"
 #include "source/selection_editing.h"
 
 int32_t MiddleFrame(int32_t frame_count) { return RoundHalfEven(frame_count / 2.0); }

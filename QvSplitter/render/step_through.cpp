@@ -4,12 +4,12 @@
 #include <QElapsedTimer>
 #include <QStyle>
 
+#include "render-recipe/rounding.h"
 #include "shell/busy_cursor.h"
 #include "shell/command_enabling.h"
 #include "shell/frm_splitter.h"
 #include "shell/layout_pass.h"
 #include "shell/settings.h"
-#include "source/rounding.h"
 #include "source/snapshots.h"
 #include "source/time_text.h"
 

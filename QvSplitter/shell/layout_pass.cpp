@@ -7,9 +7,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "render-recipe/rounding.h"
 #include "shell/frm_splitter.h"
 #include "shell/layout_geometry.h"
-#include "source/rounding.h"
 #include "source/selection_editing.h"
 #include "tickbar/qv_tick.h"
 

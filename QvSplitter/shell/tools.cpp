@@ -9,13 +9,13 @@
 #include <csignal>
 
 #include "endpoints.h"
+#include "render-recipe/rounding.h"
 #include "shell/busy_cursor.h"
 #include "shell/frm_splitter.h"
 #include "shell/settings.h"
 #include "shell/wait_seconds.h"
 #include "shell/window_search.h"
 #include "source/file_helpers.h"
-#include "source/rounding.h"
 
 namespace {
 

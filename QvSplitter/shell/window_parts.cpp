@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
-#include "source/rounding.h"
+#include "render-recipe/rounding.h"
 
 void PlaceTwips(QWidget* widget, double left, double top, double width, double height) {
     widget->setGeometry(RoundHalfEven(left / 15), RoundHalfEven(top / 15),

@@ -5,13 +5,13 @@
 #include <QFileInfo>
 #include <QScopedValueRollback>
 
+#include "render-recipe/rounding.h"
 #include "shell/busy_cursor.h"
 #include "shell/frm_splitter.h"
 #include "source/clip_text.h"
 #include "source/file_helpers.h"
 #include "source/file_names.h"
 #include "source/position_bar.h"
-#include "source/rounding.h"
 #include "source/selection_editing.h"
 #include "source/snapshots.h"
 #include "source/time_text.h"

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <optional>
 
+#include "render-recipe/rounding.h"
 #include "shell/busy_cursor.h"
 #include "shell/frm_splitter.h"
 #include "source/position_bar.h"
-#include "source/rounding.h"
 #include "source/snapshots.h"
 #include "source/time_text.h"
 

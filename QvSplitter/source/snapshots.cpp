@@ -5,10 +5,10 @@
 #include <QImage>
 #include <QPixmap>
 
+#include "render-recipe/rounding.h"
 #include "shell/busy_cursor.h"
 #include "shell/frm_splitter.h"
 #include "source/clip_text.h"
-#include "source/rounding.h"
 #include "source/time_text.h"
 
 namespace {

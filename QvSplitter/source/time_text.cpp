@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "source/rounding.h"
+#include "render-recipe/rounding.h"
 
 QString DecimalText(double value) {
     double rounded = RoundTwoDecimals(value);

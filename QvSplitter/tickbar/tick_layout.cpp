@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "source/rounding.h"
+#include "render-recipe/rounding.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The saved clip's times and the progress bar's maximum.
-#include "render/clip_times.h"
+#include "render-recipe/clip_times.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "render-recipe/rounding.h"
 #include "source/file_names.h"
-#include "source/rounding.h"
 #include "source/selection_editing.h"
 #include "source/time_text.h"
 

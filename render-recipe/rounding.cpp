@@ -1,5 +1,5 @@
 // Halves-to-even rounding.
-#include "source/rounding.h"
+#include "render-recipe/rounding.h"
 
 #include <cmath>
 #include <limits>

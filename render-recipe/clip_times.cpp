@@ -1,5 +1,5 @@
 // The saved clip's times and the progress bar's growing maximum.
-#include "render/clip_times.h"
+#include "render-recipe/clip_times.h"
 
 ClipTimes ClipTimesOf(int32_t sel_start, int32_t sel_length, double frame_rate) {
     double rate = frame_rate > 0 ? frame_rate : 15.0;
