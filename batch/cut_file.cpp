@@ -7,23 +7,14 @@
 #include "media/graph/interfaces.h"
 #include "media/media_det.h"
 #include "media/timeline/timeline.h"
+#include "render-recipe/render_recipe.h"
 #include "render-recipe/rounding.h"
-#include "render/render_trimmed_clip.h"
 
 namespace {
 
 template <typename T>
-HRESULT View(IUnknown* object, ComPtr<T>& view) {
-    return object ? object->QueryInterface(T::iid, view.PutVoid()) : E_POINTER;
-}
-
-template <typename T>
 HRESULT Make(const CLSID& clsid, ComPtr<T>& out) {
     return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, T::iid, out.PutVoid());
-}
-
-Bstr ToBstr(const QString& text) {
-    return Bstr::Adopt(SysAllocString(reinterpret_cast<const OLECHAR*>(text.utf16())));
 }
 
 struct Run {

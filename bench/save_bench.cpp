@@ -22,7 +22,7 @@
 #include "com/activation.h"
 #include "com/bstr.h"
 #include "movie_maker.h"
-#include "render/render_trimmed_clip.h"
+#include "render-recipe/render_recipe.h"
 
 namespace {
 

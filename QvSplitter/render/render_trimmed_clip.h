@@ -1,43 +1,11 @@
-// Writing the selected frames of the open movie into a new AVI file: a timeline with one clip
-// per kind of media, the render engine's graph completed with the AVI multiplexer and the file
-// writer, the codec dialog, and the run with its progress bar and cancel flag.
+// Writing the selected frames of the open movie into a new AVI file on the render recipe: the
+// codec dialog, and the run with its progress bar and cancel flag.
 #pragma once
-
-#include <QString>
-
-#include "com/com_ptr.h"
-#include "media/graph/interfaces.h"
-#include "media/timeline/timeline.h"
-#include "render-recipe/clip_times.h"
 
 class frmSplitter;
 
 /// The warning shown for times the timeline rejects.
 extern const char* const kInvalidTimesMessage;
 
-/// The nodes of one group: group, track and clip, each with the views a run uses.
-struct GroupNodes {
-    ComPtr<IAMTimelineObj> group_obj, track_obj, source_obj;
-    ComPtr<IAMTimelineGroup> group;
-    ComPtr<IAMTimelineComp> comp;
-    ComPtr<IAMTimelineTrack> track;
-    ComPtr<IAMTimelineSrc> source;
-};
-
-/// Adds a group of `kind` (0 video, 1 audio) to the timeline with one track holding one clip:
-/// `t` of the file `source`, at the start of the timeline. Stops at the first failure.
-HRESULT BuildGroup(IAMTimeline* timeline, LONG kind, const ClipTimes& t, const QString& source,
-                   GroupNodes& g);
-
 /// Renders the selection into the target file; reports its own problems.
 void RenderTrimmedClip(frmSplitter& f);
-
-/// Adds every registered "AVI Mux" and "File writer" to the graph and points the last writer
-/// at `target`. Stops quietly at the first failure.
-void AddWriterFilters(IMediaControl* graph, const BSTR target);
-
-/// Renders downstream of each group's output pin; a failing step is passed over.
-void RenderGroupPins(IRenderEngine* engine, IAMTimeline* timeline);
-
-/// The graph's automation object of `pin`, or empty.
-ComPtr<IPinInfo> FindPinInfo(IMediaControl* graph, IUnknown* pin);
