@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 #include "com/activation.h"
-#include "shell/user_prompts.h"
+#include "prompts/user_prompts.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "cut_worker.h"
 #include "frm_batch.h"
 #include "media/warm_up.h"
-#include "shell/user_prompts.h"
+#include "prompts/user_prompts.h"
 #include "usage_text.h"
 
 namespace {

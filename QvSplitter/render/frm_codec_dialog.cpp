@@ -12,8 +12,8 @@
 #include <QTextEdit>
 
 #include "com/activation.h"
+#include "prompts/user_prompts.h"
 #include "shell/busy_cursor.h"
-#include "shell/user_prompts.h"
 #include "shell/window_parts.h"
 
 namespace {

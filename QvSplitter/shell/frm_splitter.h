@@ -14,7 +14,7 @@
 
 #include "com/com_ptr.h"
 #include "media/media_det.h"
-#include "shell/user_prompts.h"
+#include "prompts/user_prompts.h"
 #include "shell/window_parts.h"
 
 class QvTick;

@@ -1,5 +1,5 @@
 // The real message boxes and file dialogs.
-#include "shell/user_prompts.h"
+#include "prompts/user_prompts.h"
 
 #include <QDialog>
 #include <QFileDialog>
