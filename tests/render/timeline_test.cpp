@@ -280,7 +280,9 @@ TEST_P(ForeignMovieTest, CutsHoldTheMarkedFramesAndTheirSound) {
         built.engine->ScrapIt();
         auto file = ReadSavedFile(target);
         const std::vector<int> shown = ShownFrames(movie, cut.first, cut.count, rate);
-        if (m.own_pictures) EXPECT_EQ(shown, FrameRun(cut.first, cut.count));
+        if (m.own_pictures) {
+            EXPECT_EQ(shown, FrameRun(cut.first, cut.count));
+        }
         EXPECT_EQ(file.frames, shown);
         EXPECT_EQ(file.audio_codec, "pcm_s16le");
         EXPECT_EQ(file.audio_rate, m.recipe.audio_rate);
