@@ -60,8 +60,9 @@ HRESULT FrameReader::Start(const SourcePipeline::VideoEnd& end) {
             length_ns_ = last_.start - origin_ + frame_ns_;
         }
     }
-    GST_INFO("first frame at %" GST_TIME_FORMAT ", length %" GST_TIME_FORMAT,
-             GST_TIME_ARGS(origin_), GST_TIME_ARGS(length_ns_));
+    GST_INFO("first frame at %" GST_TIME_FORMAT " (pts %" GST_TIME_FORMAT
+             "), length %" GST_TIME_FORMAT,
+             GST_TIME_ARGS(origin_), GST_TIME_ARGS(first_pts_), GST_TIME_ARGS(length_ns_));
     return S_OK;
 }
 
