@@ -48,12 +48,11 @@ HRESULT FrameReader::Start(const SourcePipeline::VideoEnd& end) {
     if (SUCCEEDED(hr)) hr = DecodeOn(0, 1, &found);
     if (FAILED(hr)) return hr;
     if (current_.sample) origin_ = current_.start;
-    const GstClockTime first_pts = current_.pts;
-    first_pts_ = first_pts;
+    first_pts_ = current_.pts;
     const GstClockTime last_pts = end.last_start;
-    if (GST_CLOCK_TIME_IS_VALID(first_pts) && GST_CLOCK_TIME_IS_VALID(last_pts) &&
-        last_pts >= first_pts && frame_ns_ > 0) {
-        length_ns_ = last_pts - first_pts + frame_ns_;
+    if (GST_CLOCK_TIME_IS_VALID(first_pts_) && GST_CLOCK_TIME_IS_VALID(last_pts) &&
+        last_pts >= first_pts_ && frame_ns_ > 0) {
+        length_ns_ = last_pts - first_pts_ + frame_ns_;
         if (!end.exact) {
             hr = FindLastFrame(origin_ + length_ns_);
             if (FAILED(hr)) return hr;

@@ -20,6 +20,7 @@ public:
 
     GstCaps* caps() const { return caps_.Get(); }
     int rate() const { return rate_; }
+    int frame_bytes() const { return frame_bytes_; }
     guint64 samples() const { return count_; }
 
     /// The next piece of the clip's sound; null at its end.

@@ -8,7 +8,6 @@
 #include "media/timeline/group_source.h"
 
 #include <gst/app/gstappsrc.h>
-#include <gst/audio/audio.h>
 
 #include <memory>
 #include <vector>
@@ -135,10 +134,7 @@ public:
             *more = clip_ < clips_.size();
             if (!*more) return S_OK;
             SoundClip& clip = *clips_[clip_];
-            if (!caps_set_) {
-                gst_app_src_set_caps(src, clip.caps());
-                rate_ = clip.rate(), caps_set_ = true;
-            }
+            if (out_ == 0) gst_app_src_set_caps(src, clip.caps());
             GstBuffer* piece = nullptr;
             HRESULT hr = clip.Next(&piece);
             if (FAILED(hr)) return hr;
@@ -146,9 +142,9 @@ public:
                 ++clip_;
                 continue;
             }
-            const guint64 samples = gst_buffer_get_size(piece) / BytesPerFrame(clip);
-            const auto at = [this](guint64 s) {
-                return gst_util_uint64_scale(s, GST_SECOND, guint64(rate_));
+            const guint64 samples = gst_buffer_get_size(piece) / gsize(clip.frame_bytes());
+            const auto at = [rate = clips_.front()->rate()](guint64 s) {
+                return gst_util_uint64_scale(s, GST_SECOND, guint64(rate));
             };
             gst_app_src_push_buffer(src, Stamped(piece, at(out_), at(out_ + samples)));
             out_ += samples;
@@ -157,16 +153,8 @@ public:
     }
 
 private:
-    static gsize BytesPerFrame(const SoundClip& clip) {
-        GstAudioInfo info;
-        gst_audio_info_from_caps(&info, clip.caps());
-        return gsize(GST_AUDIO_INFO_BPF(&info));
-    }
-
     std::vector<std::unique_ptr<SoundClip>> clips_;
     size_t clip_ = 0;
-    bool caps_set_ = false;
-    int rate_ = 0;
     guint64 out_ = 0;  // samples pushed
 };
 
@@ -193,10 +181,6 @@ Feeder* MakeFeeder(const GroupPlan& group, PictureFactsCache& pictures, HRESULT*
     }
     return new SoundFeeder(std::move(clips));
 }
-
-}  // namespace
-
-namespace {
 
 GstElement* MakeGroupSource(const GroupPlan& group, PictureFactsCache& pictures, HRESULT* result) {
     if (group.kind != 0 && group.kind != 1) {
