@@ -1,6 +1,6 @@
 // One cut without a window: the source probed as the window's Open does, the range written
 // with the window's recipe (timeline, smart render engine, AVI multiplexer and file writer,
-// compressors spliced in by Trellon), and the result read back with the media detector.
+// compressors spliced in by Trellon).
 #pragma once
 
 #include <QString>

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "avi_facts.h"
 #include "cut_file.h"
 
 namespace {
@@ -19,19 +20,21 @@ std::optional<RangePoint> PointArg(const QString& text) {
     return ParseRangePoint(text);
 }
 
-// The written file must hold the frames asked for, at the source's rate.
+// The written file must hold the frames asked for, at the source's rate. Its headers and
+// index tell; the multiplexer wrote them from what passed through it.
 QString CheckWritten(const QString& path, int32_t frames, double rate) {
-    SourceFacts written = ProbeSource(path);
+    const AviFacts written = ReadAviFacts(path);
     if (!written.error.isEmpty())
         return QStringLiteral("the written file does not read back: ") + written.error;
     double expected_s = frames / rate;
-    if (written.frames != frames || std::abs(written.length_s - expected_s) > 1.5 / rate)
+    if (written.video_frames != frames || std::abs(written.length_s() - expected_s) > 1.5 / rate)
         return QStringLiteral("the written file holds %1 frames (%2 s), not %3 (%4 s)")
-            .arg(written.frames)
-            .arg(written.length_s, 0, 'f', 3)
+            .arg(written.video_frames)
+            .arg(written.length_s(), 0, 'f', 3)
             .arg(frames)
             .arg(expected_s, 0, 'f', 3);
-    std::printf("done %d %.3f\n", written.frames, written.length_s);
+    std::printf("done %lld %.3f\n", static_cast<long long>(written.video_frames),
+                written.length_s());
     std::fflush(stdout);
     return {};
 }
