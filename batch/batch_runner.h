@@ -42,6 +42,6 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-/// Cuts every input, reporting on the terminal; 0 when every file was written and read back, 1 when
+/// Cuts every input, reporting on the terminal; 0 when every file was written and checked, 1 when
 /// any failed, 130 when interrupted. Needs a running QCoreApplication.
 int RunBatch(const BatchOptions& options);

@@ -25,7 +25,7 @@ std::optional<RangePoint> PointArg(const QString& text) {
 QString CheckWritten(const QString& path, int32_t frames, double rate) {
     const AviFacts written = ReadAviFacts(path);
     if (!written.error.isEmpty())
-        return QStringLiteral("the written file does not read back: ") + written.error;
+        return QStringLiteral("the written file is not whole: ") + written.error;
     double expected_s = frames / rate;
     if (written.video_frames != frames || std::abs(written.length_s() - expected_s) > 1.5 / rate)
         return QStringLiteral("the written file holds %1 frames (%2 s), not %3 (%4 s)")

@@ -14,7 +14,7 @@ DESCRIPTION
     QvSplitter's Save command: the timeline and smart render engine, the AVI multiplexer and
     file writer, and the compressors chosen through the Trellon component. Without
     compressors the video is written as uncompressed 24-bit RGB and the sound as 16-bit PCM.
-    Each written file is read back; its frame count and length must match the range.
+    Each written file is checked: its AVI headers and index must hold the range's frames.
     Without arguments (as QvSplitter's Tools menu starts it) QvBatch opens its batch window,
     which offers the same choices.
 
@@ -56,14 +56,14 @@ OUTPUT
         Prints this text.
 
     While a file is written it goes to FILE.part, which is renamed to FILE once it has been
-    read back; a failed cut leaves no file behind.
+    checked; a failed cut leaves no file behind.
 
 SIGNALS
     Ctrl+C (SIGINT) or SIGTERM stops every cut at once and removes the partial files; files
     already finished stay.
 
 EXIT STATUS
-    0   every file was written and read back
+    0   every file was written and checked
     1   at least one file failed (each failure is reported on the standard error)
     2   the command line is wrong
     130 interrupted
