@@ -23,6 +23,8 @@ constexpr double kMaxFrame = 1e12;  // far past any real end
 constexpr GstClockTime kFarTarget = G_MAXUINT64 / 2;
 constexpr GstClockTime kOpenTimeout = 5 * GST_SECOND;
 constexpr GstClockTime kEndScanTimeout = 2 * GST_SECOND;
+constexpr int kStartAttempts = 3;
+constexpr GstClockTime kMaxUntimedStart = 30;  // untimed first frames, at most
 
 GstSample* CopySample(GstSample* sample) {
     GstBuffer* copy = gst_buffer_copy_deep(gst_sample_get_buffer(sample));
@@ -41,17 +43,10 @@ FrameReader::FrameReader(SourcePipeline& source, const StreamFacts& facts)
 }
 
 HRESULT FrameReader::Start(const SourcePipeline::VideoEnd& end) {
-    // A seek, not the preroll frame: where an unseeked stream starts, and its segment, are up
-    // to the demuxer (MPEG program streams may start a few frames in).
-    bool found = false;
-    HRESULT hr = SeekTo(0);
-    if (SUCCEEDED(hr)) hr = DecodeOn(0, 1, &found);
+    HRESULT hr = FindFirstFrame();
     if (FAILED(hr)) return hr;
-    if (current_.sample) origin_ = current_.start;
-    first_pts_ = current_.pts;
     const GstClockTime last_pts = end.last_start;
-    if (GST_CLOCK_TIME_IS_VALID(first_pts_) && GST_CLOCK_TIME_IS_VALID(last_pts) &&
-        last_pts >= first_pts_ && frame_ns_ > 0) {
+    if (GST_CLOCK_TIME_IS_VALID(last_pts) && last_pts >= first_pts_ && frame_ns_ > 0) {
         length_ns_ = last_pts - first_pts_ + frame_ns_;
         if (!end.exact) {
             hr = FindLastFrame(origin_ + length_ns_);
@@ -63,6 +58,41 @@ HRESULT FrameReader::Start(const SourcePipeline::VideoEnd& end) {
              "), length %" GST_TIME_FORMAT,
              GST_TIME_ARGS(origin_), GST_TIME_ARGS(first_pts_), GST_TIME_ARGS(length_ns_));
     return S_OK;
+}
+
+/// Sets media time 0 from the stream's first frame: a seek, not the preroll frame, since where
+/// an unseeked stream starts, and its segment, are up to the demuxer (MPEG program streams may
+/// start a few frames in). A first frame without a timestamp is placed by the first one after
+/// it that has one, counted back a frame at a time. A start that brings no frame at all (an
+/// error or an end of stream on its way from before the seek) is tried again.
+HRESULT FrameReader::FindFirstFrame() {
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        bool found = false;
+        HRESULT hr = SeekTo(0);
+        if (SUCCEEDED(hr)) hr = DecodeOn(0, 1, &found);
+        if (FAILED(hr)) return hr;
+        if (!current_.sample) {
+            GST_WARNING("no frame after the start's seek (attempt %d)", attempt + 1);
+            continue;
+        }
+        const Frame first = current_;
+        GstClockTime counted_back = 0;
+        while (positioned_ && !GST_CLOCK_TIME_IS_VALID(current_.pts) && frame_ns_ > 0 &&
+               counted_back < kMaxUntimedStart * frame_ns_) {
+            hr = DecodeOn(G_MAXUINT64 - 1, 1, &found);
+            if (FAILED(hr)) return hr;
+            counted_back += frame_ns_;
+        }
+        if (GST_CLOCK_TIME_IS_VALID(current_.pts) && current_.pts >= counted_back &&
+            current_.start >= counted_back) {
+            origin_ = current_.start - counted_back;
+            first_pts_ = current_.pts - counted_back;
+        } else {
+            origin_ = first.start;  // no timestamps: frames follow one another
+        }
+        return S_OK;
+    }
+    return VFW_E_NOT_FOUND;
 }
 
 HRESULT FrameReader::FrameAt(double time_s, GstSample** frame) {

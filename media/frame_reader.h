@@ -38,6 +38,7 @@ private:
         bool Holds(GstClockTime t) const { return sample && start <= t && t < end; }
     };
 
+    HRESULT FindFirstFrame();
     GstClockTime TargetOf(double time_s) const;
     const Frame* ShownAt(GstClockTime target) const;
     bool ShouldDecodeOn(GstClockTime target) const;
