@@ -6,6 +6,7 @@
 
 #include "avi_facts.h"
 #include "cut_file.h"
+#include "media/media_det.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ int RunCutWorker(const QStringList& args) {
     if (args.size() != 7) return Fail(QStringLiteral("bad worker arguments"));
     const QString& source = args[0];
     const QString& target = args[1];
+    KeepOpenedMovie keep;  // the probe's open of the source serves the cut
     SourceFacts facts = ProbeSource(source);
     if (!facts.error.isEmpty()) return Fail(facts.error);
     auto start = PointArg(args[2]), end = PointArg(args[3]);

@@ -6,8 +6,12 @@
 // last frame is found once, by decoding the stream's end.
 #include "frame_reader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <optional>
 
 #define GST_CAT_DEFAULT qv_media_debug
 
@@ -34,7 +38,61 @@ GstSample* CopySample(GstSample* sample) {
     return result;
 }
 
+/// Which state of which file a kept movie was opened on.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec changed{};
+    bool operator==(const FileStamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+struct KeptMovie {
+    std::string path;
+    FileStamp stamp;
+    std::unique_ptr<SourcePipeline> source;
+    std::unique_ptr<FrameReader> reader;
+};
+
+std::mutex g_kept_mutex;
+int g_keepers = 0;
+std::optional<KeptMovie> g_kept;
+
+/// The kept movie of `path` when the file is as it was; any other kept movie goes.
+std::optional<KeptMovie> TakeKept(const std::string& path) {
+    std::lock_guard lock(g_kept_mutex);
+    std::optional<KeptMovie> kept = std::exchange(g_kept, std::nullopt);
+    if (kept && kept->path == path && StampOf(path) == kept->stamp) return kept;
+    return std::nullopt;
+}
+
 }  // namespace
+
+void KeepVideoFrames(const std::string& path, std::unique_ptr<SourcePipeline> source,
+                     std::unique_ptr<FrameReader> reader) {
+    const std::optional<FileStamp> stamp = StampOf(path);
+    // Declared before the lock, so whichever movie is let go closes outside it.
+    std::optional<KeptMovie> movie =
+        KeptMovie{path, stamp.value_or(FileStamp{}), std::move(source), std::move(reader)};
+    std::lock_guard lock(g_kept_mutex);
+    if (g_keepers > 0 && stamp) std::swap(g_kept, movie);
+}
+
+void KeepVideoFramesFor(int change) {
+    std::optional<KeptMovie> dropped;
+    std::lock_guard lock(g_kept_mutex);
+    g_keepers += change;
+    if (g_keepers <= 0) dropped = std::exchange(g_kept, std::nullopt);
+}
 
 FrameReader::FrameReader(SourcePipeline& source, const StreamFacts& facts)
     : source_(source), fps_num_(facts.fps_num), fps_den_(facts.fps_den) {
@@ -285,6 +343,12 @@ FrameReader::Frame FrameReader::Describe(GstSample* sample) const {
 
 HRESULT OpenVideoFrames(const std::string& path, std::unique_ptr<SourcePipeline>* source,
                         std::unique_ptr<FrameReader>* reader) {
+    if (std::optional<KeptMovie> kept = TakeKept(path)) {
+        GST_INFO("taking the kept movie %s", path.c_str());
+        *source = std::move(kept->source);
+        *reader = std::move(kept->reader);
+        return S_OK;
+    }
     auto opened = std::make_unique<SourcePipeline>();
     HRESULT hr = opened->Open(path, kOpenTimeout);
     if (FAILED(hr)) return hr;

@@ -68,3 +68,11 @@ private:
 /// first video stream, the stream's length set from its frames (no reader without video).
 HRESULT OpenVideoFrames(const std::string& path, std::unique_ptr<SourcePipeline>* source,
                         std::unique_ptr<FrameReader>* reader);
+
+/// Keeps an opened movie for the next OpenVideoFrames of the same unchanged file, while some
+/// KeepOpenedMovie lives (else lets it go). One is kept at most.
+void KeepVideoFrames(const std::string& path, std::unique_ptr<SourcePipeline> source,
+                     std::unique_ptr<FrameReader> reader);
+
+/// Counts KeepOpenedMovie objects up (+1) or down (-1); at none the kept movie goes.
+void KeepVideoFramesFor(int change);

@@ -34,6 +34,8 @@ HRESULT CheckReadable(const std::string& path) {
 
 class MediaDet final : public RefCounted<IMediaDet> {
 public:
+    ~MediaDet() { Close(); }
+
     HRESULT QueryInterface(REFIID riid, void** ppv) override {
         return QueryOne(riid, ppv, IID_IMediaDet);
     }
@@ -44,6 +46,7 @@ public:
         const std::string file = Utf8FromBstr(path);
         HRESULT hr = CheckReadable(file);
         if (FAILED(hr)) return hr;
+        path_ = file;
         return OpenVideoFrames(file, &source_, &reader_);
     }
 
@@ -104,11 +107,13 @@ private:
     }
 
     void Close() {
+        if (source_) KeepVideoFrames(path_, std::move(source_), std::move(reader_));
         reader_.reset();
         source_.reset();
         current_ = 0;
     }
 
+    std::string path_;
     std::unique_ptr<SourcePipeline> source_;
     std::unique_ptr<FrameReader> reader_;
     BitmapWriter writer_;
@@ -116,6 +121,10 @@ private:
 };
 
 }  // namespace
+
+KeepOpenedMovie::KeepOpenedMovie() { KeepVideoFramesFor(+1); }
+
+KeepOpenedMovie::~KeepOpenedMovie() { KeepVideoFramesFor(-1); }
 
 HRESULT CreateMediaDet(IMediaDet** detector) {
     if (!detector) return E_POINTER;

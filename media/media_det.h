@@ -33,3 +33,14 @@ protected:
 
 /// A new detector without a file (one reference, owned by the caller).
 HRESULT CreateMediaDet(IMediaDet** detector);
+
+/// While one lives, the movie a detector had open stays open when the detector lets it go, for
+/// the next open of the same unchanged file (the render's, after a probe): one open instead of
+/// two. When the last one goes, so does the kept movie. For a program's main thread.
+class KeepOpenedMovie {
+public:
+    KeepOpenedMovie();
+    ~KeepOpenedMovie();
+    KeepOpenedMovie(const KeepOpenedMovie&) = delete;
+    KeepOpenedMovie& operator=(const KeepOpenedMovie&) = delete;
+};

@@ -188,6 +188,39 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"AudioFirst", TestMovie::AudioFirst, 1, 48, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A probe's open of a movie serves the render that follows, but never once the file has been
+// replaced: the render then reads the new file.
+TEST(KeptMovieTest, ServesTheRenderOnlyWhileTheFileIsUnchanged) {
+    for (const bool replaced : {false, true}) {
+        const std::string source = TempFile(replaced ? "kept-replaced.avi" : "kept-same.avi");
+        std::filesystem::copy_file(TestMoviePath(TestMovie::VideoOnly), source,
+                                   std::filesystem::copy_options::overwrite_existing);
+        KeepOpenedMovie keep;
+        {
+            ComPtr<IMediaDet> detector;
+            ASSERT_EQ(CreateMediaDet(detector.Put()), S_OK);
+            std::u16string name(source.begin(), source.end());
+            BSTR bname = SysAllocString(name.c_str());
+            ASSERT_EQ(detector->put_Filename(bname), S_OK);
+            SysFreeString(bname);
+        }
+        const TestMovie now = replaced ? TestMovie::Avi : TestMovie::VideoOnly;
+        if (replaced) {
+            const std::string next = source + ".next";
+            std::filesystem::copy_file(TestMoviePath(now), next);
+            std::filesystem::rename(next, source);
+        }
+        Built built;
+        ASSERT_EQ(Build(source, 0.4, 0.4, false, built), S_OK);
+        const std::string target = source + ".cut.avi";
+        WriteGroups(built.engine.Get(), 1, target);
+        built.engine->ScrapIt();
+        auto file = ReadSavedFile(target);
+        EXPECT_EQ(file.width, TestMovieFacts(now).width) << replaced;
+        EXPECT_EQ(file.frames, FrameRun(10, 10)) << replaced;
+    }
+}
+
 // Movies as other tools make them, each cut in a few places: every saved frame is the one the
 // panels show for its number (an empty AVI chunk repeats the frame before), the sound keeps the
 // source's rate and lasts as long as the pictures, padded with silence where the source's sound
