@@ -117,7 +117,8 @@ int main(int argc, char* argv[]) {
         // The parent stops workers itself; one left behind by a parent that died goes too.
         std::signal(SIGINT, SIG_IGN);
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        StartMediaWarmUp();
+        // No warm-up: a worker opens its movie at once, and loading the plugins of every other
+        // kind of movie beside that open only slows it down.
         QCoreApplication app(argc, argv);
         return RunCutWorker(app.arguments().mid(2));
     }
