@@ -270,6 +270,10 @@ const ForeignMovie kForeignMovies[] = {
      false},
     {"Mov48k", ".mov",
      Foreign({"-c:v", "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le", "-f", "mov"}, 25, 1, 2.0, 48000)},
+    {"AviH264", ".avi", Foreign(Join(kX264, {"-c:a", "libmp3lame", "-f", "avi"}))},
+    {"WebmVp9", ".webm",
+     Foreign({"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "1M",
+              "-c:a", "libvorbis", "-f", "webm"})},
 };
 
 std::string ForeignMoviePath(const ForeignMovie& m) {
