@@ -229,7 +229,10 @@ struct ForeignMovie {
     const char* name;
     const char* extension;
     FfmpegMovieRecipe recipe;
-    bool own_pictures = true;  ///< frame k shows picture k
+    bool own_pictures = true;  ///< frame k shows picture k + first_picture
+    /// Pictures cut off the front afterwards (ffmpeg -ss, streams copied): an MP4 cut this way
+    /// starts mid-GOP and says so in its edit lists.
+    int first_picture = 0;
 };
 
 FfmpegMovieRecipe Foreign(std::vector<std::string> output_args, int fps = 25, int fps_den = 1,
@@ -271,15 +274,27 @@ const ForeignMovie kForeignMovies[] = {
     {"Mov48k", ".mov",
      Foreign({"-c:v", "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le", "-f", "mov"}, 25, 1, 2.0, 48000)},
     {"AviH264", ".avi", Foreign(Join(kX264, {"-c:a", "libmp3lame", "-f", "avi"}))},
+    {"Mp4EditList", ".mp4", Foreign(Join(kX264, {"-c:a", "aac", "-f", "mp4"})), true, 13},
     {"WebmVp9", ".webm",
      Foreign({"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "1M",
               "-c:a", "libvorbis", "-f", "webm"})},
 };
 
+bool MakeForeignMovie(const ForeignMovie& m, const std::string& path) {
+    if (m.first_picture == 0) return MakeFfmpegPatternMovie(m.recipe, path);
+    const std::string whole = path + ".whole" + m.extension;
+    const double head_s = double(m.first_picture) * m.recipe.fps_den / m.recipe.fps;
+    const bool ok = MakeFfmpegPatternMovie(m.recipe, whole) &&
+                    RunProgram({"ffmpeg", "-v", "error", "-nostdin", "-y", "-ss",
+                                std::to_string(head_s), "-i", whole, "-c", "copy", "-f",
+                                m.extension + 1, path});
+    std::filesystem::remove(whole);
+    return ok;
+}
+
 std::string ForeignMoviePath(const ForeignMovie& m) {
-    return CachedFile(
-        std::string("foreign-") + m.name + "-v2" + m.extension,
-        [&m](const std::string& path) { return MakeFfmpegPatternMovie(m.recipe, path); });
+    return CachedFile(std::string("foreign-") + m.name + "-v2" + m.extension,
+                      [&m](const std::string& path) { return MakeForeignMovie(m, path); });
 }
 
 /// The pictures the media detector (the window's panels) shows for frames [first, first + count).
@@ -303,10 +318,11 @@ TEST_P(ForeignMovieTest, CutsHoldTheMarkedFramesAndTheirSound) {
     const ForeignMovie& m = GetParam();
     const std::string movie = ForeignMoviePath(m);
     const double rate = double(m.recipe.fps) / m.recipe.fps_den;
-    const int last = m.recipe.frames;
+    const int last = m.recipe.frames - m.first_picture;
+    const double head_s = m.first_picture / rate;
     struct Cut {
         int first, count;
-    } cuts[] = {{0, 5}, {17, 1}, {20, 20}, {last - 9, 9}};
+    } cuts[] = {{0, 5}, {17, 1}, {20, std::min(20, last - 20)}, {last - 9, 9}};
     for (const Cut& cut : cuts) {
         SCOPED_TRACE("frames " + std::to_string(cut.first) + " +" + std::to_string(cut.count));
         Built built;
@@ -318,7 +334,7 @@ TEST_P(ForeignMovieTest, CutsHoldTheMarkedFramesAndTheirSound) {
         auto file = ReadSavedFile(target);
         const std::vector<int> shown = ShownFrames(movie, cut.first, cut.count, rate);
         if (m.own_pictures) {
-            EXPECT_EQ(shown, FrameRun(cut.first, cut.count));
+            EXPECT_EQ(shown, FrameRun(cut.first + m.first_picture, cut.count));
         }
         EXPECT_EQ(file.frames, shown);
         EXPECT_EQ(file.audio_codec, "pcm_s16le");
@@ -327,9 +343,11 @@ TEST_P(ForeignMovieTest, CutsHoldTheMarkedFramesAndTheirSound) {
         EXPECT_NEAR(file.audio_start_s, file.video_start_s, 1 / rate);
         // The source beeps at each whole second it has sound for.
         std::vector<double> beeps;
-        for (int second = 0; second < m.recipe.audio_s; ++second)
-            if (second * rate >= cut.first - 1e-9 && second * rate < cut.first + cut.count - 1e-9)
-                beeps.push_back(second - cut.first / rate);
+        for (int second = 0; second < m.recipe.audio_s; ++second) {
+            const double at = (second - head_s) * rate;  // in frames of the movie
+            if (at >= cut.first - 1e-9 && at < cut.first + cut.count - 1e-9)
+                beeps.push_back(second - head_s - cut.first / rate);
+        }
         ASSERT_EQ(file.beeps.size(), beeps.size());
         for (size_t i = 0; i < beeps.size(); ++i) EXPECT_NEAR(file.beeps[i], beeps[i], 1 / rate);
         std::filesystem::remove(target);
