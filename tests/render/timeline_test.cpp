@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -229,7 +230,7 @@ struct ForeignMovie {
     const char* name;
     const char* extension;
     FfmpegMovieRecipe recipe;
-    bool own_pictures = true;  ///< frame k shows picture k + first_picture
+    bool own_pictures = true;  ///< frame k shows picture k + first_picture, or the one before a gap
     /// Pictures cut off the front afterwards (ffmpeg -ss, streams copied): an MP4 cut this way
     /// starts mid-GOP and says so in its edit lists.
     int first_picture = 0;
@@ -255,6 +256,11 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
 
 // ffmpeg's AVI writer leaves the second chunk empty with MS-MPEG-4 and sound: frame 1 repeats
 // frame 0 there, and every later picture is one frame later than its own index.
+ForeignMovie WithGaps(ForeignMovie m, std::vector<int> dropped) {
+    m.recipe.dropped = std::move(dropped);
+    return m;
+}
+
 const ForeignMovie kForeignMovies[] = {
     {"TsMpeg2", ".ts",
      Foreign({"-c:v", "mpeg2video", "-q:v", "3", "-bf", "2", "-c:a", "mp2", "-f", "mpegts"})},
@@ -275,19 +281,22 @@ const ForeignMovie kForeignMovies[] = {
      Foreign({"-c:v", "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le", "-f", "mov"}, 25, 1, 2.0, 48000)},
     {"AviH264", ".avi", Foreign(Join(kX264, {"-c:a", "libmp3lame", "-f", "avi"}))},
     {"Mp4EditList", ".mp4", Foreign(Join(kX264, {"-c:a", "aac", "-f", "mp4"})), true, 13},
+    // Frames left out with their neighbours keeping their own times: the rate varies.
+    WithGaps({"MkvVariableRate", ".mkv", Foreign(Join(kX264, {"-c:a", "aac", "-f", "matroska"}))},
+             {10, 11, 12, 13, 21, 30}),
     {"WebmVp9", ".webm",
-     Foreign({"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "1M",
-              "-c:a", "libvorbis", "-f", "webm"})},
+     Foreign({"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "1M", "-c:a",
+              "libvorbis", "-f", "webm"})},
 };
 
 bool MakeForeignMovie(const ForeignMovie& m, const std::string& path) {
     if (m.first_picture == 0) return MakeFfmpegPatternMovie(m.recipe, path);
     const std::string whole = path + ".whole" + m.extension;
     const double head_s = double(m.first_picture) * m.recipe.fps_den / m.recipe.fps;
-    const bool ok = MakeFfmpegPatternMovie(m.recipe, whole) &&
-                    RunProgram({"ffmpeg", "-v", "error", "-nostdin", "-y", "-ss",
-                                std::to_string(head_s), "-i", whole, "-c", "copy", "-f",
-                                m.extension + 1, path});
+    const bool ok =
+        MakeFfmpegPatternMovie(m.recipe, whole) &&
+        RunProgram({"ffmpeg", "-v", "error", "-nostdin", "-y", "-ss", std::to_string(head_s), "-i",
+                    whole, "-c", "copy", "-f", m.extension + 1, path});
     std::filesystem::remove(whole);
     return ok;
 }
@@ -334,7 +343,13 @@ TEST_P(ForeignMovieTest, CutsHoldTheMarkedFramesAndTheirSound) {
         auto file = ReadSavedFile(target);
         const std::vector<int> shown = ShownFrames(movie, cut.first, cut.count, rate);
         if (m.own_pictures) {
-            EXPECT_EQ(shown, FrameRun(cut.first + m.first_picture, cut.count));
+            std::vector<int> pictures;
+            for (int k = cut.first; k < cut.first + cut.count; ++k) {
+                int picture = k + m.first_picture;
+                while (std::ranges::count(m.recipe.dropped, picture)) --picture;
+                pictures.push_back(picture);
+            }
+            EXPECT_EQ(shown, pictures);
         }
         EXPECT_EQ(file.frames, shown);
         EXPECT_EQ(file.audio_codec, "pcm_s16le");
