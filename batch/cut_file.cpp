@@ -7,6 +7,7 @@
 #include "media/graph/interfaces.h"
 #include "media/media_det.h"
 #include "media/timeline/timeline.h"
+#include "render-recipe/progress_watch.h"
 #include "render-recipe/render_recipe.h"
 #include "render-recipe/rounding.h"
 
@@ -74,10 +75,14 @@ QString RunToEnd(const CutRequest& r, Run& run, const CutProgress& progress) {
     View(run.graph.Get(), position);
     if (!events || !position) return QStringLiteral("the graph has no position or events");
     if (FAILED(run.graph->Run())) return QStringLiteral("the graph could not be started");
+    ProgressWatch watch;
     for (;;) {
         double now = 0;
         position->get_CurrentPosition(&now);
         if (!progress(now, r.times.length)) return QStringLiteral("stopped");
+        if (watch.Stalled(now, ProgressWatch::Clock::now()))
+            return QStringLiteral("the render made no progress for %1 s and was stopped")
+                .arg(kRenderStallLimit.count());
         LONG code = 0;
         HRESULT hr = events->WaitForCompletion(100, &code);
         if (hr == E_ABORT) continue;

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 
 #include "com/activation.h"
+#include "render-recipe/progress_watch.h"
 #include "render-recipe/render_recipe.h"
 #include "render/frm_codec_dialog.h"
 #include "shell/busy_cursor.h"
@@ -63,10 +64,12 @@ HRESULT BuildGraph(frmSplitter& f, RenderRun& run) {
 HRESULT PollUntilDone(frmSplitter& f, RenderRun& run, const ClipTimes& t) {
     QProgressBar* bar = f.ProgressBar1;
     float max = static_cast<float>(bar->maximum()) / 1000;
+    ProgressWatch watch;
     for (;;) {
         double now = 0;
         run.position->get_CurrentPosition(&now);
         Pump();
+        if (watch.Stalled(now, ProgressWatch::Clock::now())) return VFW_E_TIMEOUT;
         if (t.length > 0) {
             float value = static_cast<float>(now);
             bar->setValue(static_cast<int>(value * 1000));
@@ -139,5 +142,10 @@ void RenderTrimmedClip(frmSplitter& f) {
     if (hr == E_INVALIDARG)
         f.Prompts().Message(QString::fromLatin1(kInvalidTimesMessage), PromptIcon::Warning,
                             PromptButtons::Ok);
+    if (hr == VFW_E_TIMEOUT)
+        f.Prompts().Message(QStringLiteral("The save made no progress for %1 seconds and was "
+                                           "stopped.")
+                                .arg(kRenderStallLimit.count()),
+                            PromptIcon::Critical, PromptButtons::Ok);
     Finish(f, run);
 }
