@@ -1,6 +1,7 @@
 // Batch cutting speed: ten 30 s cuts (15 s to 45 s) of the 60 s, 640 x 480, 25 fps MPEG-4 movie
 // with MP3 sound, re-encoded to MS-MPEG-4 v3 and MP3, by one QvBatch run with --jobs 4 beside
-// ten ffmpeg runs of the same cuts started four at a time, in the same run.
+// ten ffmpeg runs of the same cuts started four at a time, in the same run. And the fixed cost
+// of a cut: one frame (at 30 s) uncompressed, QvBatch beside ffmpeg, in turns.
 //
 // Counters: ours_s, ffmpeg_s (median over the iterations, whole batch), ratio = ours / ffmpeg.
 #include <benchmark/benchmark.h>
@@ -92,6 +93,41 @@ void BM_TenCutsFourAtATime(benchmark::State& state) {
 }
 
 BENCHMARK(BM_TenCutsFourAtATime)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_OneFrameCut(benchmark::State& state) {
+    const std::string dir = TestMovieFolder();
+    const std::string ours_out = dir + "/bench-one-" + std::to_string(getpid()) + ".avi";
+    const std::string theirs_out = dir + "/bench-one-ff-" + std::to_string(getpid()) + ".avi";
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        bool ffmpeg_ok = false, ours_ok = false;
+        theirs.push_back(Seconds(
+            [&] {
+                return Succeeded(SpawnQuiet(
+                    {"ffmpeg", "-v", "error", "-y", "-ss", "30", "-t", "0.04", "-i", BenchMovie(),
+                     "-c:v", "rawvideo", "-pix_fmt", "bgr24", "-c:a", "pcm_s16le", theirs_out}));
+            },
+            ffmpeg_ok));
+        ours.push_back(Seconds(
+            [&] {
+                return Succeeded(SpawnQuiet({QVBATCH_PATH, "--quiet", "--force", "--start", "750",
+                                             "--end", "751", "-o", ours_out, BenchMovie()}));
+            },
+            ours_ok));
+        if (!ffmpeg_ok || !ours_ok) {
+            state.SkipWithError("a cut failed");
+            break;
+        }
+        state.SetIterationTime(ours.back());
+    }
+    state.counters["ours_s"] = Median(ours);
+    state.counters["ffmpeg_s"] = Median(theirs);
+    state.counters["ratio"] = Median(theirs) > 0 ? Median(ours) / Median(theirs) : 0;
+    std::filesystem::remove(ours_out);
+    std::filesystem::remove(theirs_out);
+}
+
+BENCHMARK(BM_OneFrameCut)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
