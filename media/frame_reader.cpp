@@ -28,7 +28,7 @@ constexpr GstClockTime kFarTarget = G_MAXUINT64 / 2;
 constexpr GstClockTime kOpenTimeout = 5 * GST_SECOND;
 constexpr GstClockTime kEndScanTimeout = 2 * GST_SECOND;
 constexpr int kStartAttempts = 3;
-constexpr GstClockTime kMaxUntimedStart = 30;  // untimed first frames, at most
+constexpr guint64 kMaxUntimedFirstFrames = 30;
 
 GstSample* CopySample(GstSample* sample) {
     GstBuffer* copy = gst_buffer_copy_deep(gst_sample_get_buffer(sample));
@@ -133,10 +133,10 @@ HRESULT FrameReader::FindFirstFrame() {
             GST_WARNING("no frame after the start's seek (attempt %d)", attempt + 1);
             continue;
         }
-        const Frame first = current_;
+        const GstClockTime first_start = current_.start;
         GstClockTime counted_back = 0;
         while (positioned_ && !GST_CLOCK_TIME_IS_VALID(current_.pts) && frame_ns_ > 0 &&
-               counted_back < kMaxUntimedStart * frame_ns_) {
+               counted_back < kMaxUntimedFirstFrames * frame_ns_) {
             hr = DecodeOn(G_MAXUINT64 - 1, 1, &found);
             if (FAILED(hr)) return hr;
             counted_back += frame_ns_;
@@ -146,7 +146,7 @@ HRESULT FrameReader::FindFirstFrame() {
             origin_ = current_.start - counted_back;
             first_pts_ = current_.pts - counted_back;
         } else {
-            origin_ = first.start;  // no timestamps: frames follow one another
+            origin_ = first_start;  // no timestamps: frames follow one another
         }
         return S_OK;
     }
