@@ -1,5 +1,6 @@
 # Shared by the install tests: the files of an installed suite under a root folder.
-# Needs: bindir libdir datadir (relative to the prefix), src (the source tree).
+# Needs: bindir libdir (the libraries' private folder) datadir (relative to the prefix), src (the
+# source tree).
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -8,9 +9,20 @@ check_installed_files() {
   local dir=$1 f
   for f in "$bindir"/QvSplitter "$bindir"/Hedrix "$bindir"/QvBatch "$bindir"/regsvr \
            "$libdir"/libqv_media.so "$libdir"/libTrellon.so \
-           "$datadir"/qvsplitter/QvSplitter.html "$datadir"/qvsplitter/QvSplitterTutor.html; do
+           "$datadir"/qvsplitter/QvSplitter.html "$datadir"/qvsplitter/QvSplitterTutor.html \
+           "$datadir"/doc/qvsplitter/copyright "$datadir"/doc/qvsplitter/changelog.gz; do
     [ -f "$dir/$f" ] || fail "$f is not installed"
   done
+  for f in QvSplitter Hedrix QvBatch regsvr; do
+    [ -f "$dir/$datadir/man/man1/$f.1.gz" ] || fail "no manual page for $f"
+  done
+  # Libraries are loaded, never run; none lies where the system's linker would find it.
+  for f in "$dir/$libdir"/lib*.so; do
+    [ "$(stat -c %a "$f")" = 644 ] || fail "$f has mode $(stat -c %a "$f")"
+  done
+  local public
+  public=$(find "$dir/$libdir/.." -maxdepth 1 -name '*.so*' -print)
+  [ -z "$public" ] || fail "libraries outside the private folder: $public"
   ls "$dir/$datadir"/qvsplitter/images/*.png >/dev/null 2>&1 || fail "no help pictures installed"
   [ ! -e "$dir/$bindir/QvSplitter.html" ] || fail "help pages beside the installed program"
   local id
