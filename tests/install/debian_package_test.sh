@@ -32,7 +32,8 @@ deb=${debs[0]}
 # made by postinst in /var/lib.
 listing=$(dpkg-deb --contents "$deb")
 contents=$(awk '{print $6}' <<<"$listing")
-! grep -v '^\./usr/' <<<"$contents" | grep -q . || fail "files outside /usr: $contents"
+outside=$(grep -v '^\./usr/' <<<"$contents" || true)
+[ -z "$outside" ] || fail "files outside /usr: $outside"
 ! grep -q 'registry\.db' <<<"$contents" || fail "the package ships a registry store"
 for lib in libqv_media.so libTrellon.so; do
   grep -qE "^-rw-r--r-- .* \./usr/$libdir/$lib\$" <<<"$listing" ||
@@ -45,7 +46,8 @@ check_menu_entries "$work/root/usr" /usr
 check_run_paths "$work/root/usr" "$build"
 # Stripped: no debugging sections in the packaged programs and libraries.
 for f in "$work/root/usr/$bindir"/* "$work/root/usr/$libdir"/lib*.so; do
-  ! readelf -S "$f" | grep -q '\.debug_info' || fail "$f is not stripped"
+  sections=$(readelf -S "$f")
+  ! grep -q '\.debug_info' <<<"$sections" || fail "$f is not stripped"
 done
 
 # Control data: section, dependencies and the maintainer scripts.
@@ -102,7 +104,8 @@ trap 'purge; restore' EXIT
 [ "$(stat -c %a /var/lib/qvsplitter/registry.db)" = 644 ] ||
   fail "the system store has mode $(stat -c %a /var/lib/qvsplitter/registry.db)"
 [ "$(stat -c %a /var/lib/qvsplitter)" = 755 ] || fail "/var/lib/qvsplitter is not open to all"
-! ldconfig -p | grep -qE 'libqv_media|libTrellon' || fail "the libraries are in the linker cache"
+cache=$(ldconfig -p)
+! grep -qE 'libqv_media|libTrellon' <<<"$cache" || fail "the libraries are in the linker cache"
 # Another user's home, in a folder they may pass through.
 chmod 0711 "$work"
 mkdir -m 0777 "$work/nobody"

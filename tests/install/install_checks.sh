@@ -61,7 +61,8 @@ check_run_paths() {
     [ "$runpath" = "\$ORIGIN" ] || fail "$f: run path '$runpath'"
   done
   for f in "$dir/$bindir"/* "$dir/$libdir"/lib*.so; do
-    ! readelf -d "$f" | grep -E '\((RPATH|RUNPATH)\)' | grep -qF -e "$build" -e "$src" ||
+    runpath=$(readelf -d "$f" | grep -E '\((RPATH|RUNPATH)\)' || true)
+    ! grep -qF -e "$build" -e "$src" <<<"$runpath" ||
       fail "$f: run path into the build tree"
   done
 }

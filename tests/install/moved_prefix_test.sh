@@ -58,13 +58,15 @@ mkdir "$work/copy"
 cp "$work/moved/$libdir"/lib*.so "$work/copy/"
 "$work/moved/$bindir/regsvr" "$work/copy/libTrellon.so" >/dev/null
 user_store=$HOME/.local/share/QvSplitter/registry.db
-sqlite3 -readonly "$user_store" .dump | grep -qF "$work/copy/" || fail "the copy is not registered"
+# (The dump is read whole first: grep -q stops early, and under pipefail that would fail.)
+dump=$(sqlite3 -readonly "$user_store" .dump)
+grep -qF "$work/copy/" <<<"$dump" || fail "the copy is not registered"
 rm -r "$work/copy"
 cut "$work/moved"
 "$work/moved/$bindir/regsvr" -u "$work/copy/libTrellon.so" >"$work/regsvr.log" ||
   { cat "$work/regsvr.log"; fail "regsvr -u on the gone copy failed"; }
-! sqlite3 -readonly "$user_store" .dump | grep -qF "$work/copy/" ||
-  fail "regsvr -u left the gone copy's entries"
+dump=$(sqlite3 -readonly "$user_store" .dump)
+! grep -qF "$work/copy/" <<<"$dump" || fail "regsvr -u left the gone copy's entries"
 
 # A second installation beside it, then uninstalled: the first is untouched.
 install_into "$work/second"
