@@ -4,6 +4,30 @@
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# keep_install_records BUILD WORK: a test's installs and uninstalls go through the build's
+# manifest and install records; the user's own are kept in WORK and put back, and WORK removed,
+# when the test ends.
+keep_install_records() {
+  records_build=$1 records_work=$2
+  mkdir "$records_work/saved"
+  local f
+  for f in install_manifest.txt cmake/installed_prefix.txt cmake/installed_folders.txt; do
+    if [ -f "$records_build/$f" ]; then cp -p "$records_build/$f" "$records_work/saved/"; fi
+  done
+  trap restore_install_records EXIT
+}
+restore_install_records() {
+  local f
+  for f in install_manifest.txt cmake/installed_prefix.txt cmake/installed_folders.txt; do
+    if [ -f "$records_work/saved/${f##*/}" ]; then
+      cp -p "$records_work/saved/${f##*/}" "$records_build/$f"
+    else
+      rm -f "$records_build/$f"
+    fi
+  done
+  rm -rf "$records_work"
+}
+
 # check_installed_files DIR: DIR is where the prefix's files are (prefix, or staging root+prefix).
 check_installed_files() {
   local dir=$1 f

@@ -12,17 +12,7 @@ source "$here/install_checks.sh"
 
 work=$(mktemp -d /tmp/qv-install-test.XXXXXX)
 prefix=$work/prefix
-# The test's install and uninstall go through the build's manifest: keep the user's own.
-saved=("$build/install_manifest.txt" "$build/cmake/installed_prefix.txt")
-mkdir "$work/saved"
-for f in "${saved[@]}"; do [ -f "$f" ] && cp -p "$f" "$work/saved/"; done
-restore() {
-  for f in "${saved[@]}"; do
-    if [ -f "$work/saved/${f##*/}" ]; then cp -p "$work/saved/${f##*/}" "$f"; else rm -f "$f"; fi
-  done
-  rm -rf "$work"
-}
-trap restore EXIT
+keep_install_records "$build" "$work"
 
 # An empty home, no store or settings named from outside.
 export HOME=$work/home

@@ -9,18 +9,7 @@ here=$(dirname "$(realpath "$0")")
 source "$here/install_checks.sh"
 
 work=$(mktemp -d /tmp/qv-moved-test.XXXXXX)
-# The test's installs go through the build's manifest: keep the user's own.
-saved=("$build/install_manifest.txt" "$build/cmake/installed_prefix.txt"
-       "$build/cmake/installed_folders.txt")
-mkdir "$work/saved"
-for f in "${saved[@]}"; do [ -f "$f" ] && cp -p "$f" "$work/saved/"; done
-restore() {
-  for f in "${saved[@]}"; do
-    if [ -f "$work/saved/${f##*/}" ]; then cp -p "$work/saved/${f##*/}" "$f"; else rm -f "$f"; fi
-  done
-  rm -rf "$work"
-}
-trap restore EXIT
+keep_install_records "$build" "$work"
 
 export HOME=$work/home QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME"
