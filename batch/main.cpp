@@ -70,7 +70,7 @@ int CommandLine(QCoreApplication& app) {
         return 0;
     }
     if (p.isSet("version")) {
-        std::printf("QvBatch (QvSplitter suite) %s\n", QV_VERSION);
+        std::printf("QvBatch %s\n", QV_VERSION);
         return 0;
     }
     if (p.isSet("list-codecs")) {

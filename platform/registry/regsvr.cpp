@@ -46,7 +46,7 @@ int Usage() {
 int AnswerInformation(int argc, char** argv) {
     if (argc != 2) return -1;
     if (std::strcmp(argv[1], "--version") == 0) {
-        std::printf("regsvr (QvSplitter suite) %s\n", QV_VERSION);
+        std::printf("regsvr %s\n", QV_VERSION);
         return 0;
     }
     if (std::strcmp(argv[1], "--help") == 0) {

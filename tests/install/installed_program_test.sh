@@ -36,7 +36,7 @@ grep -qF "$libdir/libTrellon.so" <<<"$dump" || fail "libTrellon.so is not regist
 [ "$(stat -c %a "$store")" = 644 ] || fail "$store has mode $(stat -c %a "$store")"
 
 for program in QvBatch regsvr; do
-  [ "$("$prefix/$bindir/$program" --version)" = "$program (QvSplitter suite) $version" ] ||
+  [ "$("$prefix/$bindir/$program" --version)" = "$program $version" ] ||
     fail "$program --version says '$("$prefix/$bindir/$program" --version)'"
 done
 

@@ -42,7 +42,7 @@ TEST(RegsvrTest, ExplainsWhatCannotBeRegistered) {
         std::string message;
     } cases[] = {
         {"", 2, "usage: regsvr [--system] [-u] LIBRARY"},
-        {"--version", 0, std::string("regsvr (QvSplitter suite) ") + QV_VERSION + "\n"},
+        {"--version", 0, std::string("regsvr ") + QV_VERSION + "\n"},
         {"--help", 0, "  --system   change the installation's system store"},
         {"--version lib.so", 2, "usage"},
         {"-x lib.so", 2, "usage"},
