@@ -2,11 +2,19 @@
 // functions and a few rules; nothing of the object model, the store or its internals.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <set>
 #include <string>
 
 namespace {
+
+// "QWidget::move" and the like.
+bool IsQtMember(const std::string& symbol) {
+    return symbol.size() > 1 && symbol[0] == 'Q' &&
+           std::isupper(static_cast<unsigned char>(symbol[1])) &&
+           symbol.find("::") != std::string::npos;
+}
 
 TEST(MediaLibraryTest, ExportsOnlyWhatItsClientsUse) {
     std::string command = std::string("nm -D -C --defined-only '") + QV_MEDIA_LIBRARY + "'";
@@ -21,9 +29,12 @@ TEST(MediaLibraryTest, ExportsOnlyWhatItsClientsUse) {
         size_t name = text.find(' ', text.find(' ') + 1);
         if (name == std::string::npos) continue;
         std::string symbol = text.substr(name + 1, text.find('(', name) - name - 1);
-        // The linker's own marks, and the standard library's vague-linkage objects, which its
-        // headers export on purpose so that every module shares one of each.
-        if (symbol.starts_with("_") || symbol.find("std::") != std::string::npos) continue;
+        // The linker's own marks, and what other libraries' headers export on purpose: the
+        // standard library's vague-linkage objects, Qt's inline members (kept out of line in
+        // an unoptimised build).
+        if (symbol.starts_with("_") || symbol.find("std::") != std::string::npos ||
+            IsQtMember(symbol))
+            continue;
         exported.insert(symbol);
     }
     ASSERT_EQ(pclose(pipe), 0);
