@@ -16,6 +16,7 @@
 #include "frm_batch.h"
 #include "media/warm_up.h"
 #include "prompts/user_prompts.h"
+#include "qv_version.h"
 #include "usage_text.h"
 
 namespace {
@@ -61,10 +62,15 @@ int CommandLine(QCoreApplication& app) {
                   {{"j", "jobs"}, "", "N"},
                   {{"q", "quiet"}, ""},
                   {"json", ""},
-                  {{"h", "help"}, ""}});
+                  {{"h", "help"}, ""},
+                  {"version", ""}});
     if (!p.parse(app.arguments())) return UsageError(p.errorText());
     if (p.isSet("help")) {
         std::fputs(kUsageText, stdout);
+        return 0;
+    }
+    if (p.isSet("version")) {
+        std::printf("QvBatch %s\n", QV_VERSION);
         return 0;
     }
     if (p.isSet("list-codecs")) {

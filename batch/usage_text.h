@@ -54,6 +54,8 @@ OUTPUT
         "done" (output, seconds), "failed" (message), "interrupted".
     -h, --help
         Prints this text.
+    --version
+        Prints the version.
 
     While a file is written it goes to FILE.part, which is renamed to FILE once it has been
     checked; a failed cut leaves no file behind.

@@ -8,6 +8,7 @@
 #include "codec-component/string_list.h"
 #include "codec-component/trellon_obj.h"
 #include "com/class_factory.h"
+#include "registry/library_paths.h"
 
 #define TRELLON_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -37,7 +38,8 @@ TRELLON_EXPORT HRESULT DllRegisterServer() {
     std::unique_ptr<registry::Store> store;
     HRESULT hr = registry::Store::OpenDefault(store);
     if (FAILED(hr)) return hr;
-    hr = trellon::RegisterServer(*store, path);
+    // The installation's own store names it relative to itself.
+    hr = trellon::RegisterServer(*store, registry::PathInDefaultStore(path));
     return FAILED(hr) ? hr : S_OK;
 }
 

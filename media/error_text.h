@@ -4,6 +4,7 @@
 #include <string>
 
 #include "com/types.h"
+#include "media/media_export.h"
 
 /// The media layer's text for `hr`, or the empty string when the code is not one of ours.
-std::string MediaErrorText(HRESULT hr);
+QV_MEDIA_EXPORT std::string MediaErrorText(HRESULT hr);

@@ -3,6 +3,7 @@
 
 #include "com/bstr.h"
 #include "com/unknown.h"
+#include "media/media_export.h"
 
 /// Major types as the detector reports them (get_StreamTypeB gives their brace text).
 inline constexpr GUID MEDIATYPE_Video = MakeGuid("73646976-0000-0010-8000-00AA00389B71");
@@ -32,12 +33,12 @@ protected:
 };
 
 /// A new detector without a file (one reference, owned by the caller).
-HRESULT CreateMediaDet(IMediaDet** detector);
+QV_MEDIA_EXPORT HRESULT CreateMediaDet(IMediaDet** detector);
 
 /// While one lives, the movie a detector had open stays open when the detector lets it go, for
 /// the next open of the same unchanged file (the render's, after a probe): one open instead of
 /// two. When the last one goes, so does the kept movie. For a program's main thread.
-class KeepOpenedMovie {
+class QV_MEDIA_EXPORT KeepOpenedMovie {
 public:
     KeepOpenedMovie();
     ~KeepOpenedMovie();

@@ -11,10 +11,12 @@
 #include "media/graph/interfaces.h"
 #include "media/media_classes.h"
 #include "media/media_det.h"
+#include "media/media_export.h"
 #include "media/timeline/timeline.h"
+#include "registry/library_paths.h"
 #include "registry/store.h"
 
-#define MEDIA_EXPORT extern "C" __attribute__((visibility("default")))
+#define MEDIA_EXPORT extern "C" QV_MEDIA_EXPORT
 
 namespace {
 
@@ -84,7 +86,9 @@ MEDIA_EXPORT HRESULT DllRegisterServer() {
     if (path.empty()) return SELFREG_E_CLASS;
     std::unique_ptr<registry::Store> store;
     HRESULT hr = registry::Store::OpenDefault(store);
-    return FAILED(hr) ? hr : media::RegisterMediaClasses(*store, path);
+    // The installation's own store names it relative to itself.
+    return FAILED(hr) ? hr
+                      : media::RegisterMediaClasses(*store, registry::PathInDefaultStore(path));
 }
 
 MEDIA_EXPORT HRESULT DllUnregisterServer() {

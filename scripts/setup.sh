@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg xvfb xauth fonts-dejavu-core xdotool
   desktop-file-utils appstream
+  lintian devscripts
 )
 
 missing=()

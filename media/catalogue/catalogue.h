@@ -8,6 +8,7 @@
 
 #include "com/variant.h"
 #include "media/graph/interfaces.h"
+#include "media/media_export.h"
 
 inline constexpr CLSID CLSID_SystemDeviceEnum = MakeGuid("62BE5D10-60EB-11D0-BD3B-00A0C911CE86");
 inline constexpr CLSID CLSID_VideoCompressorCategory =
@@ -71,11 +72,12 @@ protected:
     ~ICreateDevEnum() = default;
 };
 
-HRESULT CreateSystemDeviceEnum(REFIID riid, void** ppv);
-HRESULT CreateBindCtx(DWORD reserved, IBindCtx** ctx);
+QV_MEDIA_EXPORT HRESULT CreateSystemDeviceEnum(REFIID riid, void** ppv);
+QV_MEDIA_EXPORT HRESULT CreateBindCtx(DWORD reserved, IBindCtx** ctx);
 /// The moniker of a display name made by a device moniker; MK_E_SYNTAX for anything else,
 /// also for a compressor that is not in the named category.
-HRESULT MkParseDisplayName(IBindCtx* ctx, const OLECHAR* name, ULONG* eaten, IMoniker** moniker);
+QV_MEDIA_EXPORT HRESULT MkParseDisplayName(IBindCtx* ctx, const OLECHAR* name, ULONG* eaten,
+                                           IMoniker** moniker);
 
 namespace media {
 
@@ -88,6 +90,6 @@ struct Compressor {
 
 /// The compressors of a category, in a stable order: the installed encoders that the AVI
 /// multiplexer takes and whose files read back right.
-std::vector<Compressor> CompressorsOf(REFCLSID category);
+QV_MEDIA_EXPORT std::vector<Compressor> CompressorsOf(REFCLSID category);
 
 }  // namespace media

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "com/ole.h"
+#include "media/media_export.h"
 
 inline constexpr CLSID CLSID_CompressorAboutPage = MakeGuid("7C0E5A31-2F4B-4D9A-8E61-3B9D0C5F7A01");
 inline constexpr CLSID CLSID_CompressorSettingsPage =
@@ -12,6 +13,7 @@ inline constexpr CLSID CLSID_CompressorSettingsPage =
 /// whose id is `owner` (none when 0 or unknown), captioned `caption`, with OK, Cancel and
 /// Apply. Returns when it is closed. E_UNEXPECTED without a running widget application;
 /// E_INVALIDARG when no page is known or the object is not one of ours.
-HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, const OLECHAR* caption, ULONG objects,
-                               IUnknown** object_list, ULONG pages, const CLSID* page_ids,
-                               LCID locale, DWORD reserved, void* reserved2);
+QV_MEDIA_EXPORT HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, const OLECHAR* caption,
+                                               ULONG objects, IUnknown** object_list, ULONG pages,
+                                               const CLSID* page_ids, LCID locale, DWORD reserved,
+                                               void* reserved2);

@@ -4,6 +4,7 @@
 
 #include "com/bstr.h"
 #include "com/unknown.h"
+#include "media/media_export.h"
 
 struct IFilterGraph;
 struct IBaseFilter;
@@ -249,9 +250,9 @@ protected:
 };
 
 /// A new, empty filter graph (one reference for the caller).
-HRESULT CreateFilterGraph(REFIID riid, void** ppv);
+QV_MEDIA_EXPORT HRESULT CreateFilterGraph(REFIID riid, void** ppv);
 /// A new filter made from a GStreamer element factory ("avimux", "filesink", ...), in no graph.
-HRESULT CreateFilterFromFactory(const char* factory, IBaseFilter** filter);
+QV_MEDIA_EXPORT HRESULT CreateFilterFromFactory(const char* factory, IBaseFilter** filter);
 /// A new filter made from a pipeline description whose unlinked pads become its pins
 /// ("videotestsrc ! videoconvert"); for sources made by tests and by the render engine.
-HRESULT CreateFilterFromDescription(const char* description, IBaseFilter** filter);
+QV_MEDIA_EXPORT HRESULT CreateFilterFromDescription(const char* description, IBaseFilter** filter);

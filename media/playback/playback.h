@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "media/graph/interfaces.h"
+#include "media/media_export.h"
 
 /// A window handle as the video window takes it (an X11 window id here); 0 for none.
 using OAHWND = intptr_t;
@@ -72,14 +73,14 @@ protected:
 
 /// A new, empty playback graph (one reference for the caller). It answers IPlaybackControl,
 /// IMediaControl, IMediaEvent, IMediaPosition, IBasicAudio, IVideoWindow, IPlaybackRenderers.
-HRESULT CreatePlaybackGraph(REFIID riid, void** ppv);
+QV_MEDIA_EXPORT HRESULT CreatePlaybackGraph(REFIID riid, void** ppv);
 
 namespace media {
 
 /// Linear gain of a volume in hundredths of a decibel; -10000 and below is silence.
-double GainOfVolume(LONG volume);
+QV_MEDIA_EXPORT double GainOfVolume(LONG volume);
 /// The panorama position (-1 left only .. 1 right only) that attenuates the other channel as
 /// the balance says.
-double PanoramaOfBalance(LONG balance);
+QV_MEDIA_EXPORT double PanoramaOfBalance(LONG balance);
 
 }  // namespace media

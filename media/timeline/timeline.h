@@ -4,6 +4,7 @@
 #pragma once
 
 #include "media/graph/interfaces.h"
+#include "media/media_export.h"
 
 inline constexpr CLSID CLSID_AMTimeline = MakeGuid("78530B75-61F9-11D2-8CAD-00A024580902");
 inline constexpr CLSID CLSID_SmartRenderEngine = MakeGuid("498B0949-BBE9-4072-98BE-6CCAEB79DC6F");
@@ -99,5 +100,5 @@ protected:
 };
 
 /// New, empty objects (one reference for the caller).
-HRESULT CreateTimeline(REFIID riid, void** ppv);
-HRESULT CreateSmartRenderEngine(REFIID riid, void** ppv);
+QV_MEDIA_EXPORT HRESULT CreateTimeline(REFIID riid, void** ppv);
+QV_MEDIA_EXPORT HRESULT CreateSmartRenderEngine(REFIID riid, void** ppv);

@@ -94,11 +94,12 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID riid, void
     *ppv = nullptr;
     if (!(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
     std::string path;
-    HRESULT hr = ReadClassesRoot("CLSID\\" + GuidToString(clsid) + "\\InprocServer32", path);
+    HRESULT hr =
+        registry::LookUpLibrary("CLSID\\" + GuidToString(clsid) + "\\InprocServer32", path);
     if (FAILED(hr)) return hr;
     if (hr != S_OK) return REGDB_E_CLASSNOTREG;
-    // Only a full path: a bare name would be searched for along the library path.
-    if (path.empty() || path.front() != '/') return CO_E_DLLNOTFOUND;
+    // Only a path with a folder: a bare name would be searched for along the library path.
+    if (path.find('/') == std::string::npos) return CO_E_DLLNOTFOUND;
     GetClassObjectFunction entry = nullptr;
     hr = LoadEntryPoint(path, entry);
     if (FAILED(hr)) return hr;

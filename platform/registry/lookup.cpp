@@ -1,7 +1,12 @@
 // The user's store, then the system store, each opened for reading only.
 #include "registry/lookup.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <memory>
+
+#include "registry/library_paths.h"
 
 namespace registry {
 namespace {
@@ -22,6 +27,26 @@ HRESULT LookUpValue(Hive hive, std::string_view path, std::string_view name,
     HRESULT hr = ReadFrom(DefaultStorePath(), hive, path, name, value);
     if (hr != S_FALSE || hive == Hive::CurrentUser) return hr;
     return ReadFrom(SystemStorePath(), hive, path, name, value);
+}
+
+HRESULT LookUpLibrary(std::string_view key, std::string& library) {
+    library.clear();
+    for (const std::string& store : {DefaultStorePath(), SystemStorePath()}) {
+        std::optional<Value> value;
+        HRESULT hr = ReadFrom(store, Hive::ClassesRoot, key, "", value);
+        if (FAILED(hr)) return hr;
+        if (hr != S_OK || value->type != ValueType::String) continue;
+        std::string path = PathFromStore(store, value->text);
+        struct stat st {};
+        bool gone = stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+        if (library.empty()) library = path;
+        // An entry left by an installation since deleted: the next store may have a live one.
+        if (!gone) {
+            library = path;
+            return S_OK;
+        }
+    }
+    return library.empty() ? S_FALSE : S_OK;
 }
 
 HRESULT LookUpString(Hive hive, std::string_view path, std::string_view name, std::string& text) {

@@ -19,4 +19,11 @@ HRESULT LookUpValue(Hive hive, std::string_view path, std::string_view name,
 /// As LookUpValue, for a string value; S_FALSE also for a value of another kind.
 HRESULT LookUpString(Hive hive, std::string_view path, std::string_view name, std::string& text);
 
+/// The library a key of HKEY_CLASSES_ROOT names in its default value (an InprocServer32 key),
+/// as a path to load: a name relative to the store that holds it is taken from that store's
+/// folder. A library that no longer exists does not hide the next store's: S_OK with the first
+/// library that exists, or else with the first one named (which then fails to load); S_FALSE when
+/// no store names one; REGDB_E_READREGDB when a store cannot be read.
+HRESULT LookUpLibrary(std::string_view key, std::string& library);
+
 }  // namespace registry

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "registry/library_paths.h"
 #include "statement.h"
 
 namespace registry {
@@ -47,15 +48,26 @@ std::optional<std::vector<std::string_view>> SplitPath(std::string_view path) {
 }
 
 // Creates the folders of `path` that are missing: a user's readable by its owner only, the
-// system store's by everyone.
+// system store's by everyone, whatever the umask.
 bool MakeParentFolders(const std::string& path, Scope scope) {
     const mode_t mode = scope == Scope::System ? 0755 : 0700;
     for (size_t slash = path.find('/', 1); slash != std::string::npos;
          slash = path.find('/', slash + 1)) {
         std::string folder = path.substr(0, slash);
-        if (mkdir(folder.c_str(), mode) != 0 && errno != EEXIST) return false;
+        if (mkdir(folder.c_str(), mode) == 0) {
+            if (chmod(folder.c_str(), mode) != 0) return false;
+        } else if (errno != EEXIST) {
+            return false;
+        }
     }
     return true;
+}
+
+// Who besides root may own the system store: whoever owns the running program, and so the
+// installation it belongs to (running their program trusts them already).
+uid_t InstallationOwner() {
+    struct stat st {};
+    return stat("/proc/self/exe", &st) == 0 ? st.st_uid : 0;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -72,7 +84,8 @@ void Say(std::string* error, std::string text) {
 // for us to load, so no one else may own it, change it or put files beside it. The system store
 // is root's.
 std::string Distrust(const struct stat& st, Scope scope) {
-    if (scope == Scope::System && st.st_uid != 0) return "does not belong to root";
+    if (scope == Scope::System && st.st_uid != 0 && st.st_uid != InstallationOwner())
+        return "does not belong to root or to the owner of the programs";
     if (scope == Scope::User && st.st_uid != geteuid()) return "belongs to another user";
     if (st.st_mode & (S_IWGRP | S_IWOTH)) return "can be changed by other users";
     return {};
@@ -95,7 +108,8 @@ Found CheckFolder(const std::string& folder, Scope scope, std::string* error) {
 
 // Opens the file without following a link or waiting on a pipe, creating it when `create`
 // (0600 for a user, 0644 for the system); refuses anything but a plain file of the right owner
-// that only they can change, and takes the read permissions of others away from a user's store.
+// that only they can change; takes the read permissions of others away from a user's store and
+// gives them to the system store, whatever the umask it was made under.
 Found CheckFile(const std::string& path, bool create, Scope scope, std::string* error) {
     int flags = (create ? O_RDWR | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = open(path.c_str(), flags, scope == Scope::System ? 0644 : 0600);
@@ -109,6 +123,8 @@ Found CheckFile(const std::string& path, bool create, Scope scope, std::string* 
                       : !S_ISREG(st.st_mode) ? "is not a regular file"
                                              : Distrust(st, scope);
     if (why.empty() && scope == Scope::User && (st.st_mode & 044)) fchmod(fd, st.st_mode & 0700);
+    if (why.empty() && scope == Scope::System && create && (st.st_mode & 0777) != 0644)
+        fchmod(fd, 0644);
     close(fd);
     if (why.empty()) return Found::Yes;
     Say(error, path + ": the registry store " + why);
@@ -199,10 +215,10 @@ std::string DefaultStorePath() {
 
 std::string SystemStorePath() {
     if (const char* env = std::getenv("QV_SYSTEM_REGISTRY"); env && *env) return env;
-#ifdef QV_SYSTEM_REGISTRY_FROM_PROGRAMS
+#ifdef QV_BIN_TO_PREFIX
     std::string program = RealPath("/proc/self/exe");
     if (program.empty()) return {};
-    return FolderOf(program) + "/" QV_SYSTEM_REGISTRY_FROM_PROGRAMS;
+    return InstallationStorePath(FolderOf(program), QV_BIN_TO_PREFIX);
 #else
     return {};
 #endif

@@ -46,13 +46,15 @@ std::string DefaultStorePath();
 /// user: only then does the build's store serve the program.
 bool RunsFromBuildTree(const std::string& executable, const std::string& build_tree);
 
-/// The system store's path: $QV_SYSTEM_REGISTRY when set; else qvsplitter/registry.db in the
-/// library folder of the prefix the running program is installed in (for <prefix>/bin/QvSplitter,
-/// <prefix>/lib/qvsplitter/registry.db).
+/// The system store's path: $QV_SYSTEM_REGISTRY when set; else the store of the installation the
+/// running program belongs to (for <prefix>/bin/QvSplitter,
+/// <prefix>/var/lib/qvsplitter/registry.db; for /usr/bin/QvSplitter,
+/// /var/lib/qvsplitter/registry.db).
 std::string SystemStorePath();
 
 /// Whose rules a store follows. A user's store belongs to the user and only they can read it; the
-/// system store belongs to root, everyone can read it and only root can change it.
+/// system store belongs to root (or to the owner of the installation's programs), everyone can
+/// read it and only its owner can change it.
 enum class Scope { User, System };
 
 /// System for the system store (whichever way its path is spelled), User for any other.
@@ -65,7 +67,8 @@ public:
     /// Opens the store at `path`. For writing, the store and its folder are created when
     /// missing (a user's readable by its owner only, the system store by everyone); for reading,
     /// a missing store is an empty one. A store whose folder or file belongs to someone else
-    /// (to anyone but root, for the system store) or can be changed by others is refused:
+    /// (to anyone but root or the programs' owner, for the system store) or can be changed by
+    /// others is refused:
     /// whoever can put a file beside it can have SQLite roll their journal into it. On failure
     /// `error` says why.
     static HRESULT Open(const std::string& path, std::unique_ptr<Store>& store,

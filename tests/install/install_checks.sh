@@ -1,16 +1,52 @@
 # Shared by the install tests: the files of an installed suite under a root folder.
-# Needs: bindir libdir datadir (relative to the prefix), src (the source tree).
+# Needs: bindir libdir (the libraries' private folder) datadir (relative to the prefix), src (the
+# source tree).
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# keep_install_records BUILD WORK: a test's installs and uninstalls go through the build's
+# manifest and install records; the user's own are kept in WORK and put back, and WORK removed,
+# when the test ends.
+keep_install_records() {
+  records_build=$1 records_work=$2
+  mkdir "$records_work/saved"
+  local f
+  for f in install_manifest.txt cmake/installed_prefix.txt cmake/installed_folders.txt; do
+    if [ -f "$records_build/$f" ]; then cp -p "$records_build/$f" "$records_work/saved/"; fi
+  done
+  trap restore_install_records EXIT
+}
+restore_install_records() {
+  local f
+  for f in install_manifest.txt cmake/installed_prefix.txt cmake/installed_folders.txt; do
+    if [ -f "$records_work/saved/${f##*/}" ]; then
+      cp -p "$records_work/saved/${f##*/}" "$records_build/$f"
+    else
+      rm -f "$records_build/$f"
+    fi
+  done
+  rm -rf "$records_work"
+}
 
 # check_installed_files DIR: DIR is where the prefix's files are (prefix, or staging root+prefix).
 check_installed_files() {
   local dir=$1 f
   for f in "$bindir"/QvSplitter "$bindir"/Hedrix "$bindir"/QvBatch "$bindir"/regsvr \
            "$libdir"/libqv_media.so "$libdir"/libTrellon.so \
-           "$datadir"/qvsplitter/QvSplitter.html "$datadir"/qvsplitter/QvSplitterTutor.html; do
+           "$datadir"/qvsplitter/QvSplitter.html "$datadir"/qvsplitter/QvSplitterTutor.html \
+           "$datadir"/doc/qvsplitter/copyright "$datadir"/doc/qvsplitter/changelog.gz; do
     [ -f "$dir/$f" ] || fail "$f is not installed"
   done
+  for f in QvSplitter Hedrix QvBatch regsvr; do
+    [ -f "$dir/$datadir/man/man1/$f.1.gz" ] || fail "no manual page for $f"
+  done
+  # Libraries are loaded, never run; none lies where the system's linker would find it.
+  for f in "$dir/$libdir"/lib*.so; do
+    [ "$(stat -c %a "$f")" = 644 ] || fail "$f has mode $(stat -c %a "$f")"
+  done
+  local public
+  public=$(find "$dir/$libdir/.." -maxdepth 1 -name '*.so*' -print)
+  [ -z "$public" ] || fail "libraries outside the private folder: $public"
   ls "$dir/$datadir"/qvsplitter/images/*.png >/dev/null 2>&1 || fail "no help pictures installed"
   [ ! -e "$dir/$bindir/QvSplitter.html" ] || fail "help pages beside the installed program"
   local id
@@ -49,7 +85,8 @@ check_run_paths() {
     [ "$runpath" = "\$ORIGIN" ] || fail "$f: run path '$runpath'"
   done
   for f in "$dir/$bindir"/* "$dir/$libdir"/lib*.so; do
-    ! readelf -d "$f" | grep -E '\((RPATH|RUNPATH)\)' | grep -qF -e "$build" -e "$src" ||
+    runpath=$(readelf -d "$f" | grep -E '\((RPATH|RUNPATH)\)' || true)
+    ! grep -qF -e "$build" -e "$src" <<<"$runpath" ||
       fail "$f: run path into the build tree"
   done
 }

@@ -3,25 +3,16 @@
 # from another folder with an empty home on a virtual X display and drives it with xdotool (open
 # a movie, save it recompressed with a codec the installed component lists, open the help), then
 # uninstalls and checks that nothing is left.
-# Usage: installed_program_test.sh BUILD SOURCE BINDIR LIBDIR DATADIR BIN_TO_LIB
+# Usage: installed_program_test.sh BUILD SOURCE BINDIR LIBDIR DATADIR BIN_TO_LIB VERSION
 set -euo pipefail
 build=$(realpath "$1") src=$(realpath "$2") bindir=$3 libdir=$4 datadir=$5 bin_to_lib=$6
+version=$7
 here=$(dirname "$(realpath "$0")")
 source "$here/install_checks.sh"
 
 work=$(mktemp -d /tmp/qv-install-test.XXXXXX)
 prefix=$work/prefix
-# The test's install and uninstall go through the build's manifest: keep the user's own.
-saved=("$build/install_manifest.txt" "$build/cmake/installed_prefix.txt")
-mkdir "$work/saved"
-for f in "${saved[@]}"; do [ -f "$f" ] && cp -p "$f" "$work/saved/"; done
-restore() {
-  for f in "${saved[@]}"; do
-    if [ -f "$work/saved/${f##*/}" ]; then cp -p "$work/saved/${f##*/}" "$f"; else rm -f "$f"; fi
-  done
-  rm -rf "$work"
-}
-trap restore EXIT
+keep_install_records "$build" "$work"
 
 # An empty home, no store or settings named from outside.
 export HOME=$work/home
@@ -36,14 +27,18 @@ check_installed_files "$prefix"
 check_menu_entries "$prefix" "$prefix"
 check_run_paths "$prefix" "$build"
 
-# Root registers into the installation's system store, anyone else into their own store.
-if [ "$(id -u)" -eq 0 ]; then
-  store=$prefix/$libdir/qvsplitter/registry.db
-else
-  store=$HOME/.local/share/QvSplitter/registry.db
-fi
-sqlite3 -readonly "$store" .dump | grep -qF "$prefix/$libdir/libTrellon.so" ||
-  fail "libTrellon.so is not registered in $store"
+# Whoever installs, the components go into the installation's own store, named relative to it.
+store=$prefix/var/lib/qvsplitter/registry.db
+dump=$(sqlite3 -readonly "$store" .dump)
+grep -qF "$libdir/libTrellon.so" <<<"$dump" || fail "libTrellon.so is not registered in $store"
+! grep -qF "$prefix/" <<<"$dump" || fail "$store names the prefix by its full path"
+[ ! -e "$HOME/.local/share/QvSplitter/registry.db" ] || fail "the install wrote the user's store"
+[ "$(stat -c %a "$store")" = 644 ] || fail "$store has mode $(stat -c %a "$store")"
+
+for program in QvBatch regsvr; do
+  [ "$("$prefix/$bindir/$program" --version)" = "$program $version" ] ||
+    fail "$program --version says '$("$prefix/$bindir/$program" --version)'"
+done
 
 ffmpeg -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=25 \
   -f lavfi -i sine=frequency=440:sample_rate=44100 -t 2 \
@@ -71,20 +66,20 @@ frames=$(frame_count "$work/out/Clip.avi") source_frames=$(frame_count "$work/Sa
 [ -d "$HOME/.local/share/QvSplitter/Output" ] || fail "no output folder in the user's data folder"
 [ ! -e "$prefix/$bindir/Output" ] || fail "the installed program made Output beside itself"
 # Lookups and compressors with no settings of the user's write no store of their own.
-if [ "$(id -u)" -eq 0 ]; then
-  [ ! -e "$HOME/.local/share/QvSplitter/registry.db" ] ||
-    fail "running the program made a registry store in the empty home"
-fi
+[ ! -e "$HOME/.local/share/QvSplitter/registry.db" ] ||
+  fail "running the program made a registry store in the empty home"
 
-# Uninstall: unregistered, every file gone, no folders but the prefix's standard ones.
+# Uninstall: unregistered, every file and folder the install made gone (the prefix too), the
+# folders that were there before kept.
 cmake --build "$build" --target uninstall >"$work/uninstall.log" ||
   { cat "$work/uninstall.log"; fail "the uninstall target failed"; }
-left=$(find "$prefix" -mindepth 1 -not -type d)
-[ -z "$left" ] || fail "left after uninstall: $left"
-left=$(find "$prefix" -mindepth 1 -type d -not -path "$prefix/$bindir" \
-  -not -path "$prefix/$libdir" -not -path "$prefix/$datadir")
-[ -z "$left" ] || fail "folders left after uninstall: $left"
-if [ -f "$store" ]; then
-  ! sqlite3 -readonly "$store" .dump | grep -qF "$prefix/" || fail "still registered in $store"
-fi
+[ ! -e "$prefix" ] || fail "left after uninstall: $(find "$prefix")"
+
+mkdir -p "$prefix/$bindir" "$prefix/share/other"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" ||
+  { cat "$work/install.log"; fail "cmake --install failed"; }
+cmake --build "$build" --target uninstall >"$work/uninstall.log" ||
+  { cat "$work/uninstall.log"; fail "the uninstall target failed"; }
+left=$(cd "$prefix" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$left" = "./$bindir ./share ./share/other " ] || fail "left after uninstall: $left"
 echo "installed program: all checks passed"

@@ -1,3 +1,4 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -6,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "../support/child_process.h"
+#include "qv_version.h"
 #include "registry/store.h"
 #include "temp_store.h"
 
@@ -39,6 +42,9 @@ TEST(RegsvrTest, ExplainsWhatCannotBeRegistered) {
         std::string message;
     } cases[] = {
         {"", 2, "usage: regsvr [--system] [-u] LIBRARY"},
+        {"--version", 0, std::string("regsvr ") + QV_VERSION + "\n"},
+        {"--help", 0, "  --system   change the installation's system store"},
+        {"--version lib.so", 2, "usage"},
         {"-x lib.so", 2, "usage"},
         {"-u -u lib.so", 2, "usage"},
         {"--system --system lib.so", 2, "usage"},
@@ -102,6 +108,82 @@ TEST(RegsvrTest, RegistersAndUnregistersALibrary) {
     outcome = RunRegsvr(std::string("-u '") + TRELLON_LIBRARY + "'");
     ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
     EXPECT_FALSE(store->KeyExists(registry::Hive::ClassesRoot, "Trellon.TrellonObj"));
+}
+
+TEST(RegsvrTest, UnregisteringAGoneLibraryRemovesTheEntriesThatNameIt) {
+    TempStoreFolder folder;
+    const std::string library = folder.Folder() + "/prefix/lib/libTrellon.so";
+    std::filesystem::create_directories(folder.Folder() + "/prefix/lib");
+    std::filesystem::copy_file(TRELLON_LIBRARY, library);
+    Outcome outcome = RunRegsvr("'" + library + "'");
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+    std::filesystem::remove_all(folder.Folder() + "/prefix");
+
+    outcome = RunRegsvr("-u '" + library + "'");
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("is gone; its entries were removed"), std::string::npos)
+        << outcome.output;
+    std::unique_ptr<registry::Store> store;
+    ASSERT_EQ(registry::Store::Open(folder.StorePath(), store), S_OK);
+    for (const char* key : {"Trellon.TrellonObj", "Trellon.TrellonObj.1", "Trellon.StringList",
+                            "CLSID\\{22C86AA4-92CE-4620-8EA9-01C394F05CBC}",
+                            "TypeLib\\{73D77525-0DC4-41A9-9690-E34D2F21B339}",
+                            "Interface\\{AC14B81A-CB8E-4B37-885E-5713C0BF3B04}"})
+        EXPECT_FALSE(store->KeyExists(registry::Hive::ClassesRoot, key)) << key;
+    EXPECT_TRUE(store->KeyExists(registry::Hive::ClassesRoot, "CLSID"));
+
+    outcome = RunRegsvr("-u '" + library + "'");
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("nothing in"), std::string::npos) << outcome.output;
+}
+
+TEST(RegsvrTest, TheSystemStoreIsReadableByEveryoneWhateverTheUmask) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root registers into the system store";
+    TempStoreFolder user;
+    TempSystemStore system;
+    Outcome outcome =
+        RunRegsvr(std::string("--system '") + TRELLON_LIBRARY + "'", REGSVR_PATH, "umask 077;");
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+    struct stat st {};
+    ASSERT_EQ(stat(system.StorePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_EQ(stat((system.Folder() + "/store").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
+TEST(RegsvrTest, AUsersOwnInstallationKeepsItsRegistrationsInItsOwnStore) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    TempStoreFolder folder;
+    chmod(folder.Folder().c_str(), 0755);
+    const std::string prefix = folder.Folder() + "/prefix";
+    for (const char* sub : {"/bin", "/lib"}) std::filesystem::create_directories(prefix + sub);
+    std::filesystem::copy_file(REGSVR_PATH, prefix + "/bin/regsvr");
+    std::filesystem::copy_file(TRELLON_LIBRARY, prefix + "/lib/libTrellon.so");
+    for (const char* path : {"", "/bin", "/lib", "/bin/regsvr", "/lib/libTrellon.so"})
+        ASSERT_EQ(chown((prefix + path).c_str(), kNobody, kNobody), 0) << path;
+
+    const std::string as_owner =
+        "env -u QV_SYSTEM_REGISTRY QV_REGISTRY=/nonexistent/registry.db "
+        "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    Outcome outcome =
+        RunRegsvr("--system '" + prefix + "/lib/libTrellon.so'", prefix + "/bin/regsvr", as_owner);
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.output;
+    const std::string store_path = prefix + "/bin/" + SYSTEM_STORE_FROM_PROGRAMS;
+    struct stat st {};
+    ASSERT_EQ(stat(store_path.c_str(), &st), 0) << store_path;
+    EXPECT_EQ(st.st_uid, kNobody);
+    // Read as its owner: root trusts no store of another user's.
+    int code = RunInChild([&store_path] {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return 100;
+        std::unique_ptr<registry::Store> store;
+        if (registry::Store::Open(store_path, store, nullptr, registry::Access::Read) != S_OK)
+            return 1;
+        auto library =
+            store->QueryString(registry::Hive::ClassesRoot,
+                               "CLSID\\{22C86AA4-92CE-4620-8EA9-01C394F05CBC}\\InprocServer32");
+        return library == "../../../lib/libTrellon.so" ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0) << "1: unreadable, 2: not named relative to the store";
 }
 
 TEST(RegsvrTest, SystemRegistrationIsRootsAndReadableByEveryone) {

@@ -494,13 +494,23 @@ TEST_F(ActivationTest, AUsersRegistrationOverridesTheSystemOne) {
     const std::string key = "CLSID\\" + GuidToString(CLSID_Trellon);
 
     ASSERT_EQ(store_->SetValue(Hive::ClassesRoot, key + "\\InprocServer32", "",
-                               registry::Value::String("/nonexistent/libTrellon.so")),
+                               registry::Value::String(RealPath(NO_ENTRY_LIBRARY))),
               S_OK);
     ComPtr<IUnknown> object;
     EXPECT_EQ(CoCreateInstance(CLSID_Trellon, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
                                object.PutVoid()),
-              CO_E_DLLNOTFOUND)
+              CO_E_ERRORINDLL)
         << "the user's entry is the one used";
+
+    // An entry left by an installation since deleted hides nothing.
+    ASSERT_EQ(store_->SetValue(Hive::ClassesRoot, key + "\\InprocServer32", "",
+                               registry::Value::String("/nonexistent/libTrellon.so")),
+              S_OK);
+    EXPECT_EQ(CoCreateInstance(CLSID_Trellon, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                               object.PutVoid()),
+              S_OK)
+        << "a gone library gives way to the system store's";
+    object.Reset();
 
     ASSERT_EQ(store_->DeleteKey(Hive::ClassesRoot, key), S_OK);
     EXPECT_EQ(CoCreateInstance(CLSID_Trellon, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
