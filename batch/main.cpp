@@ -1,6 +1,4 @@
 // QvBatch: cut one range out of one or many movies from the command line.
-#include <sys/prctl.h>
-
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -114,9 +112,7 @@ int CommandLine(QCoreApplication& app) {
 int main(int argc, char* argv[]) {
     std::signal(SIGXFSZ, SIG_IGN);
     if (argc > 1 && qstrcmp(argv[1], kWorkerFlag) == 0) {
-        // The parent stops workers itself; one left behind by a parent that died goes too.
-        std::signal(SIGINT, SIG_IGN);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        GuardWorker();
         StartMediaWarmUp();
         QCoreApplication app(argc, argv);
         return RunCutWorker(app.arguments().mid(2));
