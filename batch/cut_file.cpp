@@ -89,14 +89,31 @@ QString RunToEnd(const CutRequest& r, Run& run, const CutProgress& progress) {
     return {};
 }
 
+QString OpenFailureText(HRESULT hr) {
+    switch (hr) {
+        case HRESULT_FROM_WIN32(2):
+            return QStringLiteral("no such file");
+        case E_ACCESSDENIED:
+            return QStringLiteral("permission denied reading the file");
+        case E_INVALIDARG:
+            return QStringLiteral("not a file");
+        case VFW_E_TIMEOUT:
+            return QStringLiteral("timed out: the media framework gave no answer on the file");
+        default:
+            return QStringLiteral("not a movie the media framework can read");
+    }
+}
+
 }  // namespace
 
 SourceFacts ProbeSource(const QString& path) {
     SourceFacts facts;
     ComPtr<IMediaDet> detector;
     Bstr name = ToBstr(path);
-    if (FAILED(CreateMediaDet(detector.Put())) || FAILED(detector->put_Filename(name.Get()))) {
-        facts.error = QStringLiteral("not a movie the media framework can read");
+    HRESULT hr = CreateMediaDet(detector.Put());
+    if (SUCCEEDED(hr)) hr = detector->put_Filename(name.Get());
+    if (FAILED(hr)) {
+        facts.error = OpenFailureText(hr);
         return facts;
     }
     const std::string video = GuidToString(MEDIATYPE_Video), audio = GuidToString(MEDIATYPE_Audio);

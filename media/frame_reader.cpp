@@ -21,7 +21,6 @@ constexpr GstClockTime kEndSearchStep = GST_SECOND;
 constexpr GstClockTime kReopenTimeout = 5 * GST_SECOND;
 constexpr double kMaxFrame = 1e12;  // far past any real end
 constexpr GstClockTime kFarTarget = G_MAXUINT64 / 2;
-constexpr GstClockTime kOpenTimeout = 5 * GST_SECOND;
 constexpr GstClockTime kEndScanTimeout = 2 * GST_SECOND;
 
 GstSample* CopySample(GstSample* sample) {
@@ -256,7 +255,7 @@ FrameReader::Frame FrameReader::Describe(GstSample* sample) const {
 HRESULT OpenVideoFrames(const std::string& path, std::unique_ptr<SourcePipeline>* source,
                         std::unique_ptr<FrameReader>* reader) {
     auto opened = std::make_unique<SourcePipeline>();
-    HRESULT hr = opened->Open(path, kOpenTimeout);
+    HRESULT hr = opened->Open(path, kOpenGuard);
     if (FAILED(hr)) return hr;
     reader->reset();
     if (opened->decoded_stream() >= 0) {
