@@ -69,7 +69,8 @@ SIGNALS
 
 EXIT STATUS
     0   every file was written and read back
-    1   at least one file failed (each failure is reported on the standard error)
+    1   at least one file failed (each failure is reported on the standard error), or the
+        compressors could not be listed (the registry store cannot be read, say)
     2   the command line is wrong
     128+N
         interrupted by signal N (130 for Ctrl+C, 129 for SIGHUP, 143 for SIGTERM)

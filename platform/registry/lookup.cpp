@@ -6,23 +6,33 @@
 namespace registry {
 namespace {
 
+thread_local std::string g_failure;
+
 HRESULT ReadFrom(const std::string& path, Hive hive, std::string_view key, std::string_view name,
                  std::optional<Value>& value) {
     value.reset();
     if (path.empty()) return S_FALSE;  // no home folder: there is no user store to ask
     std::unique_ptr<Store> store;
-    if (FAILED(Store::Open(path, store, nullptr, Access::Read))) return REGDB_E_READREGDB;
-    return store->ReadValue(hive, key, name, value);
+    if (FAILED(Store::Open(path, store, &g_failure, Access::Read))) {
+        if (g_failure.empty()) g_failure = path + ": cannot be opened";
+        return REGDB_E_READREGDB;
+    }
+    HRESULT hr = store->ReadValue(hive, key, name, value);
+    if (hr == REGDB_E_READREGDB) g_failure = path + ": cannot be read; it may be damaged";
+    return hr;
 }
 
 }  // namespace
 
 HRESULT LookUpValue(Hive hive, std::string_view path, std::string_view name,
                     std::optional<Value>& value) {
+    g_failure.clear();
     HRESULT hr = ReadFrom(DefaultStorePath(), hive, path, name, value);
     if (hr != S_FALSE || hive == Hive::CurrentUser) return hr;
     return ReadFrom(SystemStorePath(), hive, path, name, value);
 }
+
+std::string LastLookUpFailure() { return g_failure; }
 
 HRESULT LookUpString(Hive hive, std::string_view path, std::string_view name, std::string& text) {
     text.clear();

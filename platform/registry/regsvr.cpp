@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "com/activation.h"
@@ -55,6 +56,14 @@ bool ChooseSystemStore() {
     return setenv("QV_REGISTRY", path.c_str(), 1) == 0;
 }
 
+// Why a registration failed, when the store is the cause: in the store's own words.
+std::string StoreFailure() {
+    std::unique_ptr<registry::Store> store;
+    std::string error;
+    if (SUCCEEDED(registry::Store::OpenDefault(store, &error))) return {};
+    return error.empty() ? "the registry store cannot be opened" : error;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,8 +95,13 @@ int main(int argc, char** argv) {
     }
     HRESULT hr = function();
     if (FAILED(hr)) {
-        std::fprintf(stderr, "regsvr: %s in %s failed with code 0x%08X.\n", entry, library.c_str(),
-                     static_cast<unsigned>(hr));
+        std::string store = StoreFailure();
+        if (store.empty())
+            std::fprintf(stderr, "regsvr: %s in %s failed with code 0x%08X.\n", entry,
+                         library.c_str(), static_cast<unsigned>(hr));
+        else
+            std::fprintf(stderr, "regsvr: %s in %s failed: %s (code 0x%08X).\n", entry,
+                         library.c_str(), store.c_str(), static_cast<unsigned>(hr));
         dlclose(handle);
         return 1;
     }

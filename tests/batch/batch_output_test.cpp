@@ -304,4 +304,39 @@ TEST_F(BatchOutput, FullDiskSaysSoAndLeavesNothing) {
         << r.err.toStdString();
 }
 
+TEST_F(BatchOutput, RegistryStoreThatCannotBeReadIsNamed) {
+    const QString store = Out("registry.db");
+    struct Case {
+        const char* name;
+        QByteArray content;
+        QFile::Permissions mode;
+        QString reason;
+    } cases[] = {
+        {"damaged", "not a database at all, just some text", QFile::ReadOwner | QFile::WriteOwner,
+         "file is not a database"},
+        {"open to others", "", QFile::ReadOwner | QFile::WriteOwner | QFile::WriteOther,
+         store + ": "},
+    };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QV_REGISTRY", store);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(store);
+        WriteBytes(store, c.content);
+        ASSERT_TRUE(QFile::setPermissions(store, c.mode));
+        const QString output = Out("cut.avi");
+        for (QStringList args :
+             {QStringList{"--list-codecs"},
+              QStringList{"--video", "x264", "-o", output, Movie(TestMovie::Avi)},
+              QStringList{"-o", output, Movie(TestMovie::Avi)}}) {
+            BatchResult r = RunBatch(args, environment);
+            EXPECT_EQ(r.status, 1) << args.join(' ').toStdString();
+            EXPECT_TRUE(r.err.contains(c.reason)) << r.err.toStdString();
+            EXPECT_FALSE(r.err.contains("no compressor")) << r.err.toStdString();
+            EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(output));
+    }
+}
+
 }  // namespace

@@ -12,8 +12,10 @@ struct BatchResult {
     QString out, err;
 };
 
-inline BatchResult RunBatch(const QStringList& args) {
+inline BatchResult RunBatch(const QStringList& args, const QProcessEnvironment& environment =
+                                                         QProcessEnvironment::systemEnvironment()) {
     QProcess p;
+    p.setProcessEnvironment(environment);
     p.start(QStringLiteral(QVBATCH_PATH), args);
     p.waitForFinished(240000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
