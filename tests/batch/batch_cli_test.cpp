@@ -113,16 +113,7 @@ TEST_F(BatchCli, ExistingOutputIsLeftAloneWithoutForce) {
 
 TEST_F(BatchCli, InterruptStopsAndLeavesNoPartialFile) {
     QProcess p;
-    p.start(QStringLiteral(QVBATCH_PATH),
-            {"--json", "-o", Out("long.avi"), Movie(TestMovie::Long)});
-    ASSERT_TRUE(p.waitForStarted());
-    // Wait for the first progress past 0 %, then interrupt.
-    QByteArray seen;
-    while (!seen.contains("\"percent\":1") && p.state() == QProcess::Running) {
-        p.waitForReadyRead(1000);
-        seen += p.readAllStandardOutput();
-    }
-    ASSERT_EQ(p.state(), QProcess::Running) << seen.toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartLongCut(p, Out("long.avi")));
     ::kill(static_cast<pid_t>(p.processId()), SIGINT);
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_NE(p.exitCode(), 0);

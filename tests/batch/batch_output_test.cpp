@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,47 +18,21 @@
 
 #include "batch_process.h"
 #include "child_process.h"
+#include "file_contents.h"
 #include "saved_file.h"
+#include "small_disk.h"
 
 using render_test::FrameRun;
 using render_test::ReadSavedFile;
 
 namespace {
 
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QStringList Everything(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// Starts QvBatch on the long movie and returns once its cut is under way.
-void StartLongCut(QProcess& p, const QString& output) {
-    p.start(QStringLiteral(QVBATCH_PATH), {"--json", "-o", output, Movie(TestMovie::Long)});
-    ASSERT_TRUE(p.waitForStarted());
-    QByteArray seen;
-    while (!seen.contains("\"percent\":1") && p.state() == QProcess::Running) {
-        p.waitForReadyRead(1000);
-        seen += p.readAllStandardOutput();
-    }
-    ASSERT_EQ(p.state(), QProcess::Running) << seen.toStdString();
-}
-
 // The processes whose parent is `parent`, from /proc.
 std::vector<pid_t> ChildrenOf(pid_t parent) {
     std::vector<pid_t> children;
     QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
-        QString stat = QString::fromLatin1(Bytes(it.next() + "/stat"));
+        QString stat = QString::fromLatin1(FileBytes(it.next() + "/stat"));
         QStringList fields = stat.mid(stat.lastIndexOf(u')') + 2).split(u' ');
         if (fields.size() > 1 && fields[1].toInt() == parent)
             children.push_back(it.fileName().toInt());
@@ -68,7 +41,7 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
 }
 
 bool Gone(pid_t pid) {
-    QByteArray stat = Bytes(QStringLiteral("/proc/%1/stat").arg(pid));
+    QByteArray stat = FileBytes(QStringLiteral("/proc/%1/stat").arg(pid));
     return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
 }
 
@@ -82,7 +55,7 @@ protected:
 TEST_F(BatchOutput, InputReachedByAnyNameIsNeverReplaced) {
     const QString input = Out("in.avi");
     ASSERT_TRUE(QFile::copy(Movie(TestMovie::VideoOnly), input));
-    const QByteArray original = Bytes(input);
+    const QByteArray original = FileBytes(input);
     ASSERT_TRUE(QFile::link(input, Out("link.avi")));
     ASSERT_EQ(link(input.toLocal8Bit().constData(), Out("hard.avi").toLocal8Bit().constData()), 0);
     ASSERT_TRUE(QFile::link(dir.path(), Out("dirlink")));
@@ -98,14 +71,15 @@ TEST_F(BatchOutput, InputReachedByAnyNameIsNeverReplaced) {
         BatchResult r = RunBatch({"--force", "--end", "10", "-o", c.output, c.input});
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(r.err.contains("the output would replace the input")) << r.err.toStdString();
-        EXPECT_EQ(Bytes(input), original);
+        EXPECT_EQ(FileBytes(input), original);
     }
-    EXPECT_EQ(Everything(dir.path()), (QStringList{"dirlink", "hard.avi", "in.avi", "link.avi"}));
+    EXPECT_EQ(FolderEntries(dir.path()),
+              (QStringList{"dirlink", "hard.avi", "in.avi", "link.avi"}));
 }
 
 TEST_F(BatchOutput, LinksAtTheOutputAreReplacedOnlyWithForceAndNeverFollowed) {
     const QString secret = Elsewhere("secret"), nothing = Elsewhere("nothing");
-    WriteBytes(secret, "secret");
+    ASSERT_TRUE(WriteFileBytes(secret, "secret"));
     struct Case {
         const char* name;
         QString points_to;
@@ -126,9 +100,9 @@ TEST_F(BatchOutput, LinksAtTheOutputAreReplacedOnlyWithForceAndNeverFollowed) {
         EXPECT_EQ(QFileInfo(output).isSymLink(), !c.force);
         if (!c.force) EXPECT_TRUE(r.err.contains("exists; not replaced (use --force)"));
         if (c.force) EXPECT_EQ(ReadSavedFile(output.toStdString()).frames, FrameRun(0, 10));
-        EXPECT_EQ(Bytes(secret), "secret");
+        EXPECT_EQ(FileBytes(secret), "secret");
         EXPECT_FALSE(QFileInfo::exists(nothing));
-        EXPECT_EQ(Everything(dir.path()), QStringList{"cut.avi"});
+        EXPECT_EQ(FolderEntries(dir.path()), QStringList{"cut.avi"});
     }
 }
 
@@ -138,11 +112,11 @@ TEST_F(BatchOutput, AnotherUsersFilesInASharedFolderAreLeftAlone) {
     ASSERT_TRUE(QDir().mkdir(shared));
     ASSERT_EQ(chmod(shared.toLocal8Bit().constData(), 01777), 0);
     const QString secret = Elsewhere("secret");
-    WriteBytes(secret, "secret");
+    ASSERT_TRUE(WriteFileBytes(secret, "secret"));
     // The other user's: a download in progress where an old QvBatch put its partial file,
     // open to everyone, and a link at an output name.
     const QString download = shared + "/in_cut.avi.part", planted = shared + "/x_cut.avi";
-    WriteBytes(download, "download");
+    ASSERT_TRUE(WriteFileBytes(download, "download"));
     ASSERT_EQ(chmod(download.toLocal8Bit().constData(), 0666), 0);
     ASSERT_TRUE(QFile::link(secret, planted));
     for (const QString& path : {download, planted})
@@ -157,11 +131,11 @@ TEST_F(BatchOutput, AnotherUsersFilesInASharedFolderAreLeftAlone) {
     BatchResult forced = RunBatch({"--force", "--end", "10", "-o", planted, input});
     EXPECT_EQ(forced.status, 0) << forced.err.toStdString();
 
-    EXPECT_EQ(Bytes(download), "download");
+    EXPECT_EQ(FileBytes(download), "download");
     EXPECT_EQ(QFileInfo(download).ownerId(), kNobody);
-    EXPECT_EQ(Bytes(secret), "secret");
+    EXPECT_EQ(FileBytes(secret), "secret");
     EXPECT_FALSE(QFileInfo(planted).isSymLink());
-    EXPECT_EQ(Everything(shared), (QStringList{"in_cut.avi", "in_cut.avi.part", "x_cut.avi"}));
+    EXPECT_EQ(FolderEntries(shared), (QStringList{"in_cut.avi", "in_cut.avi.part", "x_cut.avi"}));
     for (const QString& name : {"in_cut.avi", "x_cut.avi"})
         EXPECT_EQ(ReadSavedFile((shared + "/" + name).toStdString()).frames, FrameRun(0, 10));
 }
@@ -188,7 +162,7 @@ TEST_F(BatchOutput, TwoRunsOnOneOutputGiveOneWholeCut) {
     ASSERT_NE(winner, -1);
     EXPECT_EQ(losers, 1);
     EXPECT_EQ(ReadSavedFile(output.toStdString()).frames, FrameRun(starts[winner], 30));
-    EXPECT_EQ(Everything(dir.path()), QStringList{"both.avi"});
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList{"both.avi"});
 }
 
 TEST_F(BatchOutput, EndingSignalsStopEveryCutAndLeaveNothing) {
@@ -198,19 +172,19 @@ TEST_F(BatchOutput, EndingSignalsStopEveryCutAndLeaveNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signal);
         QProcess p;
-        StartLongCut(p, Out("long.avi"));
+        ASSERT_NO_FATAL_FAILURE(StartLongCut(p, Out("long.avi")));
         ::kill(static_cast<pid_t>(p.processId()), c.signal);
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), c.status);
         EXPECT_TRUE(p.readAllStandardError().contains("interrupted"));
-        EXPECT_EQ(Everything(dir.path()), QStringList());
+        EXPECT_EQ(FolderEntries(dir.path()), QStringList());
     }
 }
 
 TEST_F(BatchOutput, WorkerEndsWithItsParent) {
     QProcess p;
-    StartLongCut(p, Out("long.avi"));
+    ASSERT_NO_FATAL_FAILURE(StartLongCut(p, Out("long.avi")));
     std::vector<pid_t> workers = ChildrenOf(static_cast<pid_t>(p.processId()));
     ASSERT_FALSE(workers.empty());
     ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
@@ -219,7 +193,7 @@ TEST_F(BatchOutput, WorkerEndsWithItsParent) {
         for (int i = 0; i < 200 && !Gone(worker); ++i) QThread::msleep(50);
         EXPECT_TRUE(Gone(worker)) << worker;
     }
-    EXPECT_EQ(Everything(dir.path()), QStringList());
+    EXPECT_EQ(FolderEntries(dir.path()), QStringList());
 }
 
 TEST_F(BatchOutput, ManyCutsAtOnceAllSucceed) {
@@ -236,7 +210,7 @@ TEST_F(BatchOutput, ManyCutsAtOnceAllSucceed) {
     }
     BatchResult r = RunBatch(args);
     EXPECT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_EQ(Everything(Out("out")).size(), count);
+    EXPECT_EQ(FolderEntries(Out("out")).size(), count);
     for (int i = 0; i < count; ++i) {
         const QString output = Out(QStringLiteral("out/m%1_cut.avi").arg(i));
         EXPECT_EQ(ReadSavedFile(output.toStdString()).frames, FrameRun(5, 20)) << i;
@@ -263,7 +237,7 @@ BatchResult RunBatchUnprivileged(const QString& home, const QStringList& args) {
         },
         120);
     close(err_fd);
-    QByteArray err = Bytes(err_path);
+    QByteArray err = FileBytes(err_path);
     QFile::remove(err_path);
     return {status, {}, QString::fromUtf8(err)};
 }
@@ -287,18 +261,15 @@ TEST_F(BatchOutput, OutputsThatCannotBeWrittenSayWhy) {
     EXPECT_EQ(locked.status, 1);
     EXPECT_TRUE(locked.err.contains("permission denied in the folder " + Out("locked")))
         << locked.err.toStdString();
-    EXPECT_EQ(Everything(Out("locked")), QStringList());
+    EXPECT_EQ(FolderEntries(Out("locked")), QStringList());
 }
 
 TEST_F(BatchOutput, FullDiskSaysSoAndLeavesNothing) {
     const QString small = Out("small");
-    ASSERT_TRUE(QDir().mkpath(small));
-    if (geteuid() != 0 ||
-        mount("qv-test", small.toLocal8Bit().constData(), "tmpfs", 0, "size=256k") != 0)
-        GTEST_SKIP() << "a small tmpfs cannot be mounted here";
+    SmallDisk disk(small.toStdString(), "256k");
+    if (!disk.Mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here";
     BatchResult r = RunBatch({"-o", small + "/cut.avi", Movie(TestMovie::Avi)});
-    EXPECT_EQ(Everything(small), QStringList());
-    umount2(small.toLocal8Bit().constData(), MNT_DETACH);
+    EXPECT_EQ(FolderEntries(small), QStringList());
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains("cannot write " + small + "/cut.avi: the disk is full"))
         << r.err.toStdString();
@@ -322,7 +293,7 @@ TEST_F(BatchOutput, RegistryStoreThatCannotBeReadIsNamed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(store);
-        WriteBytes(store, c.content);
+        ASSERT_TRUE(WriteFileBytes(store, c.content));
         ASSERT_TRUE(QFile::setPermissions(store, c.mode));
         const QString output = Out("cut.avi");
         for (QStringList args :

@@ -1,6 +1,8 @@
 // QvBatch run as a user runs it, from the tests: its exit status and what it printed.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -24,3 +26,15 @@ inline BatchResult RunBatch(const QStringList& args, const QProcessEnvironment& 
 }
 
 inline QString Movie(TestMovie m) { return QString::fromStdString(TestMoviePath(m)); }
+
+// Starts QvBatch on the long movie and returns once its cut is under way.
+inline void StartLongCut(QProcess& p, const QString& output) {
+    p.start(QStringLiteral(QVBATCH_PATH), {"--json", "-o", output, Movie(TestMovie::Long)});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray seen;
+    while (!seen.contains("\"percent\":1") && p.state() == QProcess::Running) {
+        p.waitForReadyRead(1000);
+        seen += p.readAllStandardOutput();
+    }
+    ASSERT_EQ(p.state(), QProcess::Running) << seen.toStdString();
+}

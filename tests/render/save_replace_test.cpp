@@ -1,7 +1,6 @@
 // The Save command and the file it replaces: the old file stays as it was until the new one is
 // finished, the open movie is never the target, and a save that cannot be written says why.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -9,30 +8,16 @@
 #include <QFile>
 #include <QTimer>
 
+#include "file_contents.h"
 #include "render/save_command.h"
 #include "save_fixture.h"
 #include "saved_file.h"
+#include "small_disk.h"
 #include "source/open_movie.h"
 
 namespace {
 
 const QByteArray kOldBytes = "the old movie, byte for byte";
-
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QStringList Everything(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 class SaveReplaceTest : public SaveTest {
 protected:
@@ -51,7 +36,7 @@ TEST_F(SaveReplaceTest, OldFileStaysAsItWasWhenTheSaveDoesNotFinish) {
     Open(TestMovie::Avi);
     Select(0, 75);
     const QString target = Target("old.avi");
-    WriteBytes(target, kOldBytes);
+    ASSERT_TRUE(WriteFileBytes(target, kOldBytes));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         prompts.messages.clear();
@@ -60,15 +45,15 @@ TEST_F(SaveReplaceTest, OldFileStaysAsItWasWhenTheSaveDoesNotFinish) {
             prompts.dialog_scripts.push_back([this](frmCodecDialog& d) { StopOnceRunning(d); });
         SaveAs(target);
         ASSERT_EQ(prompts.messages.size(), 1u);  // the replace question, nothing after it
-        EXPECT_EQ(Bytes(target), kOldBytes);
-        EXPECT_EQ(Everything(temp.path()), QStringList{"old.avi"});
+        EXPECT_EQ(FileBytes(target), kOldBytes);
+        EXPECT_EQ(FolderEntries(temp.path()), QStringList{"old.avi"});
     }
 }
 
 TEST_F(SaveReplaceTest, OpenMovieIsNeverTheTargetByAnyName) {
     const QString source = Target("in.avi");
     ASSERT_TRUE(QFile::copy(QString::fromStdString(TestMoviePath(TestMovie::VideoOnly)), source));
-    const QByteArray original = Bytes(source);
+    const QByteArray original = FileBytes(source);
     ASSERT_TRUE(QFile::link(source, Target("link.avi")));
     ASSERT_EQ(
         ::link(source.toLocal8Bit().constData(), Target("hard.avi").toLocal8Bit().constData()), 0);
@@ -90,7 +75,7 @@ TEST_F(SaveReplaceTest, OpenMovieIsNeverTheTargetByAnyName) {
         EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Critical);
         EXPECT_EQ(prompts.dialogs_shown, 0);
     }
-    EXPECT_EQ(Bytes(source), original);
+    EXPECT_EQ(FileBytes(source), original);
     EXPECT_EQ(window->lSaveCount, 0);
 }
 
@@ -121,16 +106,10 @@ TEST_F(SaveReplaceTest, TargetsThatCannotBeWrittenSayWhy) {
 
 TEST_F(SaveReplaceTest, FullDiskLeavesTheOldFileAndSaysSo) {
     const QString small = Target("small");
-    ASSERT_TRUE(QDir().mkpath(small));
-    if (geteuid() != 0 ||
-        mount("qv-test", small.toLocal8Bit().constData(), "tmpfs", 0, "size=256k") != 0)
-        GTEST_SKIP() << "a small tmpfs cannot be mounted here";
-    struct Unmount {
-        QString path;
-        ~Unmount() { umount2(path.toLocal8Bit().constData(), MNT_DETACH); }
-    } unmount{small};
+    SmallDisk disk(small.toStdString(), "256k");
+    if (!disk.Mounted()) GTEST_SKIP() << "a small tmpfs cannot be mounted here";
     const QString target = small + "/old.avi";
-    WriteBytes(target, kOldBytes);
+    ASSERT_TRUE(WriteFileBytes(target, kOldBytes));
     Open(TestMovie::Avi);
     Select(0, 75);
     prompts.message_answers = {PromptAnswer::Yes};
@@ -139,8 +118,8 @@ TEST_F(SaveReplaceTest, FullDiskLeavesTheOldFileAndSaysSo) {
     ASSERT_EQ(prompts.messages.size(), 2u);
     EXPECT_EQ(prompts.messages[1].text,
               "The clip could not be saved as " + target + ":\nthe disk is full.");
-    EXPECT_EQ(Bytes(target), kOldBytes);
-    EXPECT_EQ(Everything(small), QStringList{"old.avi"});
+    EXPECT_EQ(FileBytes(target), kOldBytes);
+    EXPECT_EQ(FolderEntries(small), QStringList{"old.avi"});
 }
 
 }  // namespace
