@@ -37,7 +37,8 @@ public:
     /// After a writer failed: ENOSPC when the file's disk has no room left, else 0.
     int WriteFailure() const;
 
-    /// For a signal handler: removes the named file of an unfinished write, if there is one.
+    /// For a signal handler: removes the named file of the unfinished write created last in
+    /// this process, if there is one (an unnamed file goes with the process by itself).
     static void RemoveUnfinished() noexcept;
 
 private:
