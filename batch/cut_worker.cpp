@@ -64,14 +64,10 @@ QString WriteCut(CutRequest request, int32_t frames, double rate, bool replace) 
     return error;
 }
 
-}  // namespace
-
-namespace {
-
+// Asked to end (by the parent, by its death or by the terminal): the unfinished file goes.
 void OnEnd(int signal) {
     OutputFile::RemoveUnfinished();
-    std::signal(signal, SIG_DFL);
-    raise(signal);
+    _exit(128 + signal);
 }
 
 }  // namespace
