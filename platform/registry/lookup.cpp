@@ -2,23 +2,33 @@
 #include "registry/lookup.h"
 
 #include <memory>
+#include <mutex>
 
 namespace registry {
 namespace {
 
-thread_local std::string g_failure;
+// Kept per process, not per thread: this code is also in libraries that are loaded and
+// unloaded again, which must not leave thread-local storage behind.
+std::mutex g_failure_mutex;
+std::string g_failure;
+
+void SetFailure(std::string text) {
+    std::lock_guard lock(g_failure_mutex);
+    g_failure = std::move(text);
+}
 
 HRESULT ReadFrom(const std::string& path, Hive hive, std::string_view key, std::string_view name,
                  std::optional<Value>& value) {
     value.reset();
     if (path.empty()) return S_FALSE;  // no home folder: there is no user store to ask
     std::unique_ptr<Store> store;
-    if (FAILED(Store::Open(path, store, &g_failure, Access::Read))) {
-        if (g_failure.empty()) g_failure = path + ": cannot be opened";
+    std::string error;
+    if (FAILED(Store::Open(path, store, &error, Access::Read))) {
+        SetFailure(error.empty() ? path + ": cannot be opened" : error);
         return REGDB_E_READREGDB;
     }
     HRESULT hr = store->ReadValue(hive, key, name, value);
-    if (hr == REGDB_E_READREGDB) g_failure = path + ": cannot be read; it may be damaged";
+    if (hr == REGDB_E_READREGDB) SetFailure(path + ": cannot be read; it may be damaged");
     return hr;
 }
 
@@ -26,13 +36,15 @@ HRESULT ReadFrom(const std::string& path, Hive hive, std::string_view key, std::
 
 HRESULT LookUpValue(Hive hive, std::string_view path, std::string_view name,
                     std::optional<Value>& value) {
-    g_failure.clear();
     HRESULT hr = ReadFrom(DefaultStorePath(), hive, path, name, value);
     if (hr != S_FALSE || hive == Hive::CurrentUser) return hr;
     return ReadFrom(SystemStorePath(), hive, path, name, value);
 }
 
-std::string LastLookUpFailure() { return g_failure; }
+std::string LastLookUpFailure() {
+    std::lock_guard lock(g_failure_mutex);
+    return g_failure;
+}
 
 HRESULT LookUpString(Hive hive, std::string_view path, std::string_view name, std::string& text) {
     text.clear();
