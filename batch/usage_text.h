@@ -59,7 +59,8 @@ OUTPUT
     takes FILE's place only once it has been read back; a failed or stopped cut leaves FILE
     as it was and nothing behind. Without --force nothing standing at FILE (a link
     included) is replaced, also when it appears while the cut runs; with --force a link at
-    FILE is replaced, not followed. An output that is the input itself, by any name or
+    FILE is replaced, not followed, and a FILE that another program changed while the cut
+    ran is kept (that INPUT fails). An output that is the input itself, by any name or
     link, is refused.
 
 SIGNALS
