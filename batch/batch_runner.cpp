@@ -20,19 +20,22 @@
 
 #include "batch_rules.h"
 #include "cut_worker.h"
+#include "output-file/output_file.h"
 
 namespace {
 
 int g_signal_pipe[2] = {-1, -1};
 
-void OnInterrupt(int) {
-    char byte = 1;
+constexpr int kStopWait_ms = 5000;
+
+void OnInterrupt(int signal) {
+    char byte = static_cast<char>(signal);
     [[maybe_unused]] ssize_t n = write(g_signal_pipe[1], &byte, 1);
 }
 
 struct Job {
     int index = 0;
-    QString input, target, part;
+    QString input, target;
     std::unique_ptr<QProcess> process;
     QElapsedTimer clock;
     QString error, buffered;
@@ -52,20 +55,33 @@ struct BatchRun::Impl {
             job->input = input;
             job->target = options_.output.isEmpty() ? CutOutputName(input, options_.output_dir)
                                                     : options_.output;
-            job->part = job->target + QStringLiteral(".part");
-            QString absolute = QFileInfo(job->target).absoluteFilePath();
-            if (!targets.insert(absolute).second)
+            QString refused = Refusal(*job);
+            if (!targets.insert(QFileInfo(job->target).absoluteFilePath()).second)
                 Failed(*job,
                        QStringLiteral("another input is cut into the same file ") + job->target);
-            else if (QFileInfo::exists(job->target) && !options_.force)
-                Failed(*job, job->target + QStringLiteral(" exists; not replaced (use --force)"));
-            else if (QFileInfo(job->target).absoluteFilePath() ==
-                     QFileInfo(input).absoluteFilePath())
-                Failed(*job, QStringLiteral("the output would replace the input"));
+            else if (!refused.isEmpty())
+                Failed(*job, refused);
             else
                 waiting_.push_back(job.get());
             jobs_.push_back(std::move(job));
         }
+    }
+
+    // Why the job's target must not be written, checked before the cut; the worker's final
+    // no-replace rename is what holds when the target appears meanwhile.
+    QString Refusal(const Job& job) const {
+        QFileInfo target(job.target);
+        switch (ClashOf(job.target.toStdString(), job.input.toStdString())) {
+            case TargetClash::IsSource:
+                return QStringLiteral("the output would replace the input");
+            case TargetClash::IsFolder:
+                return job.target + QStringLiteral(" is a folder");
+            case TargetClash::None:
+                break;
+        }
+        if ((target.exists() || target.isSymLink()) && !options_.force)
+            return job.target + QStringLiteral(" exists; not replaced (use --force)");
+        return {};
     }
 
     void StartMore() {
@@ -81,11 +97,13 @@ struct BatchRun::Impl {
     }
 
     void Start(Job& job) {
-        QFile::remove(job.part);
         job.process = std::make_unique<QProcess>();
         QProcess* p = job.process.get();
         p->setProcessChannelMode(QProcess::SeparateChannels);
         p->setStandardErrorFile(QProcess::nullDevice());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kWorkerParent), QString::number(getpid()));
+        p->setProcessEnvironment(environment);
         QObject::connect(p, &QProcess::readyReadStandardOutput, [this, &job] { Read(job); });
         QObject::connect(p, &QProcess::finished,
                          [this, &job](int code, QProcess::ExitStatus) { Finished(job, code); });
@@ -93,8 +111,9 @@ struct BatchRun::Impl {
         job.clock.start();
         p->start(
             options_.worker.isEmpty() ? QCoreApplication::applicationFilePath() : options_.worker,
-            {QString::fromLatin1(kWorkerFlag), job.input, job.part, options_.start, options_.end,
-             options_.half, options_.video_id, options_.audio_id});
+            {QString::fromLatin1(kWorkerFlag), job.input, job.target, options_.start, options_.end,
+             options_.half, options_.video_id, options_.audio_id,
+             options_.force ? QStringLiteral("replace") : QString()});
         if (!p->waitForStarted()) {
             --running_;
             Failed(job, QStringLiteral("the worker process could not be started"));
@@ -133,19 +152,12 @@ struct BatchRun::Impl {
         Read(job);
         --running_;
         if (stopped_) return;
-        if (code == 0 && job.checked) {
-            if (options_.force) QFile::remove(job.target);
-            if (QFile::rename(job.part, job.target)) {
-                Written(job);
-            } else {
-                QFile::remove(job.part);
-                Failed(job, QStringLiteral("could not move the finished file to ") + job.target);
-            }
-        } else {
-            QFile::remove(job.part);
+        // The worker put its file in place itself once it was read back.
+        if (code == 0 && job.checked)
+            Written(job);
+        else
             Failed(job, job.error.isEmpty() ? QStringLiteral("the cut stopped unexpectedly")
                                             : job.error);
-        }
         job.process.release()->deleteLater();
         StartMore();
     }
@@ -162,12 +174,14 @@ struct BatchRun::Impl {
     void Stop() {
         stopped_ = true;
         waiting_.clear();
+        // A worker that is asked to end removes its unfinished file.
+        for (auto& job : jobs_)
+            if (job->process) job->process->terminate();
         for (auto& job : jobs_) {
             if (!job->process) continue;
-            job->process->kill();
-            job->process->waitForFinished(5000);
+            if (!job->process->waitForFinished(kStopWait_ms)) job->process->kill();
+            job->process->waitForFinished(kStopWait_ms);
             job->process.reset();
-            QFile::remove(job->part);
         }
     }
 
@@ -247,20 +261,21 @@ int RunBatch(const BatchOptions& options) {
     if (pipe(g_signal_pipe) != 0) return 1;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
     BatchRun run(options, TerminalEvents(options));
-    bool interrupted = false;
+    int interrupted = 0;
     QSocketNotifier interrupt(g_signal_pipe[0], QSocketNotifier::Read);
     QObject::connect(&interrupt, &QSocketNotifier::activated, [&] {
-        interrupted = true;
+        char signal = 0;
+        if (read(g_signal_pipe[0], &signal, 1) != 1 || interrupted) return;
+        interrupted = signal;
         run.Stop();
         std::fprintf(stderr, "QvBatch: interrupted; partial files removed\n");
         if (options.json) Emit(QJsonObject{{"event", "interrupted"}});
-        QCoreApplication::exit(130);
+        QCoreApplication::exit(128 + signal);
     });
     run.Start();
     if (run.Running()) QCoreApplication::exec();
-    if (interrupted) return 130;
+    if (interrupted) return 128 + interrupted;
     return run.Failures() == 0 ? 0 : 1;
 }

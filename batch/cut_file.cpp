@@ -7,6 +7,7 @@
 #include "media/graph/interfaces.h"
 #include "media/media_det.h"
 #include "media/timeline/timeline.h"
+#include "registry/lookup.h"
 #include "render-recipe/progress_watch.h"
 #include "render-recipe/render_recipe.h"
 #include "render-recipe/rounding.h"
@@ -44,8 +45,7 @@ QString BuildGraph(const CutRequest& r, Run& run) {
     if (SUCCEEDED(hr)) hr = View(run.builder.Get(), run.graph);
     if (hr == E_INVALIDARG) return QStringLiteral("the start and end times are not valid");
     if (FAILED(hr))
-        return QStringLiteral("the timeline could not be built (0x%1)")
-            .arg(static_cast<uint32_t>(hr), 8, 16, QLatin1Char('0'));
+        return ActivationFailureText(hr, QStringLiteral("the timeline could not be built"));
     Bstr target = ToBstr(r.target);
     AddWriterFilters(run.graph.Get(), target.Get());
     RenderGroupPins(run.engine.Get(), run.timeline.Get());
@@ -55,8 +55,9 @@ QString BuildGraph(const CutRequest& r, Run& run) {
 QString InsertCompressors(const CutRequest& r, Run& run) {
     if (r.video_id.isEmpty()) return {};
     ComPtr<ITrellonObj> trellon;
-    if (FAILED(Make(CLSID_Trellon, trellon)) || !trellon)
-        return QStringLiteral("the Trellon component is not registered");
+    HRESULT hr = Make(CLSID_Trellon, trellon);
+    if (FAILED(hr) || !trellon)
+        return ActivationFailureText(hr, QStringLiteral("the Trellon component is not registered"));
     Bstr video = ToBstr(r.video_id), audio = ToBstr(r.audio_id);
     tagTrellonError result = tlErrorGeneric;
     trellon->InsertCompressorIntoRenderedGraph(run.builder.Get(), video.Get(), audio.Get(),
@@ -94,14 +95,31 @@ QString RunToEnd(const CutRequest& r, Run& run, const CutProgress& progress) {
     return {};
 }
 
+QString OpenFailureText(HRESULT hr) {
+    switch (hr) {
+        case HRESULT_FROM_WIN32(2):
+            return QStringLiteral("no such file");
+        case E_ACCESSDENIED:
+            return QStringLiteral("permission denied reading the file");
+        case E_INVALIDARG:
+            return QStringLiteral("not a file");
+        case VFW_E_TIMEOUT:
+            return QStringLiteral("timed out: the media framework gave no answer on the file");
+        default:
+            return QStringLiteral("not a movie the media framework can read");
+    }
+}
+
 }  // namespace
 
 SourceFacts ProbeSource(const QString& path) {
     SourceFacts facts;
     ComPtr<IMediaDet> detector;
     Bstr name = ToBstr(path);
-    if (FAILED(CreateMediaDet(detector.Put())) || FAILED(detector->put_Filename(name.Get()))) {
-        facts.error = QStringLiteral("not a movie the media framework can read");
+    HRESULT hr = CreateMediaDet(detector.Put());
+    if (SUCCEEDED(hr)) hr = detector->put_Filename(name.Get());
+    if (FAILED(hr)) {
+        facts.error = OpenFailureText(hr);
         return facts;
     }
     const std::string video = GuidToString(MEDIATYPE_Video), audio = GuidToString(MEDIATYPE_Audio);
@@ -135,7 +153,14 @@ QString CutRange(const CutRequest& request, const CutProgress& progress) {
     return error;
 }
 
-std::vector<CodecEntry> ListCodecs(int category) {
+QString ActivationFailureText(HRESULT hr, const QString& what) {
+    if (hr == REGDB_E_READREGDB)
+        return QStringLiteral("the registry store cannot be read: ") +
+               QString::fromStdString(registry::LastLookUpFailure());
+    return what + QStringLiteral(" (0x%1)").arg(static_cast<uint32_t>(hr), 8, 16, QLatin1Char('0'));
+}
+
+std::vector<CodecEntry> ListCodecs(int category, QString* error) {
     std::vector<CodecEntry> codecs;
     ComPtr<IDispatch> sink;
     com::CreateEventSink(
@@ -147,11 +172,19 @@ std::vector<CodecEntry> ListCodecs(int category) {
         },
         sink.Put());
     com::ControlSite site;
-    if (FAILED(site.Create(kTrellonProgID, {}, sink.Get()))) return codecs;
-    ComPtr<ITrellonObj> trellon = site.As<ITrellonObj>();
-    if (!trellon) return codecs;
-    tagTrellonError ignored{};
-    trellon->ListAVICompressionCodecs(category == 1 ? CodecCategoryVideo : CodecCategoryAudio,
-                                      &ignored);
+    HRESULT hr = site.Create(kTrellonProgID, {}, sink.Get());
+    ComPtr<ITrellonObj> trellon = SUCCEEDED(hr) ? site.As<ITrellonObj>() : ComPtr<ITrellonObj>();
+    tagTrellonError result = tlErrorGeneric;
+    if (trellon)
+        trellon->ListAVICompressionCodecs(category == 1 ? CodecCategoryVideo : CodecCategoryAudio,
+                                          &result);
+    if (result == tlErrorNoError) return codecs;
+    codecs.clear();
+    if (error && !trellon)
+        *error =
+            ActivationFailureText(FAILED(hr) ? hr : E_NOINTERFACE,
+                                  QStringLiteral("the Trellon component could not be created"));
+    else if (error)
+        *error = QStringLiteral("Trellon could not list the compressors (error %1)").arg(result);
     return codecs;
 }

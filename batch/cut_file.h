@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch_rules.h"
+#include "com/types.h"
 #include "render-recipe/clip_times.h"
 
 /// What the media detector says of a movie: the last video stream's rate and frames, and
@@ -36,5 +37,10 @@ using CutProgress = std::function<bool(double position_s, double length_s)>;
 /// Writes the range; empty on success, else what went wrong.
 QString CutRange(const CutRequest& request, const CutProgress& progress);
 
-/// The compressors Trellon lists, video (category 1) or audio (category 2), in its order.
-std::vector<CodecEntry> ListCodecs(int category);
+/// The compressors Trellon lists, video (category 1) or audio (category 2), in its order. When
+/// they cannot be listed the list is empty and `error` (when given) says why.
+std::vector<CodecEntry> ListCodecs(int category, QString* error = nullptr);
+
+/// Why a class of ours could not be created: the registry store's own reason when it could not
+/// be read, else `what` and the code.
+QString ActivationFailureText(HRESULT hr, const QString& what);

@@ -1,12 +1,18 @@
 // The child process that does one cut.
 #include "cut_worker.h"
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "avi_facts.h"
 #include "cut_file.h"
 #include "media/media_det.h"
+#include "output-file/output_file.h"
 
 namespace {
 
@@ -19,6 +25,13 @@ int Fail(const QString& message) {
 std::optional<RangePoint> PointArg(const QString& text) {
     if (text.isEmpty()) return RangePoint{};
     return ParseRangePoint(text);
+}
+
+QString OutputError(int error, const QString& target) {
+    QString text = QString::fromStdString(OutputErrorText(error, target.toStdString()));
+    if (error == EEXIST) return text + QStringLiteral("; not replaced (use --force)");
+    if (error == EBUSY) return text + QStringLiteral("; not replaced");
+    return QStringLiteral("cannot write ") + target + QStringLiteral(": ") + text;
 }
 
 // The written file must hold the frames asked for, at the source's rate. Its headers and
@@ -34,16 +47,45 @@ QString CheckWritten(const QString& path, int32_t frames, double rate) {
             .arg(written.length_s(), 0, 'f', 3)
             .arg(frames)
             .arg(expected_s, 0, 'f', 3);
-    std::printf("done %lld %.3f\n", static_cast<long long>(written.video_frames),
-                written.length_s());
-    std::fflush(stdout);
     return {};
+}
+
+// Writes the cut beside the target, reads it back and puts it in place.
+QString WriteCut(CutRequest request, int32_t frames, double rate, bool replace) {
+    OutputFile out;
+    const QString target = request.target;
+    if (!out.Create(target.toStdString())) return OutputError(out.error(), target);
+    request.target = QString::fromStdString(out.WritePath());
+    QString error = CutRange(request, [](double position, double length) {
+        std::printf("progress %.3f %.3f\n", position, length);
+        std::fflush(stdout);
+        return true;
+    });
+    if (!error.isEmpty() && out.WriteFailure()) return OutputError(out.WriteFailure(), target);
+    if (error.isEmpty()) error = CheckWritten(request.target, frames, rate);
+    if (error.isEmpty() && !out.Commit(replace)) error = OutputError(out.error(), target);
+    return error;
+}
+
+// Asked to end (by the parent, by its death or by the terminal): the unfinished file goes.
+void OnEnd(int signal) {
+    OutputFile::RemoveUnfinished();
+    _exit(128 + signal);
 }
 
 }  // namespace
 
+void GuardWorker() {
+    // The parent stops workers itself on Ctrl+C; one left behind by a parent that died goes too.
+    std::signal(SIGINT, SIG_IGN);
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal, OnEnd);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const char* parent = std::getenv(kWorkerParent);
+    if (parent && std::atol(parent) != getppid()) raise(SIGTERM);  // gone before the line above
+}
+
 int RunCutWorker(const QStringList& args) {
-    if (args.size() != 7) return Fail(QStringLiteral("bad worker arguments"));
+    if (args.size() != 8) return Fail(QStringLiteral("bad worker arguments"));
     const QString& source = args[0];
     const QString& target = args[1];
     KeepOpenedMovie keep;  // the probe's open of the source serves the cut
@@ -58,12 +100,10 @@ int RunCutWorker(const QStringList& args) {
     CutRequest request{
         source,          target,  ClipTimesOf(range->start, range->end - range->start, facts.rate),
         facts.has_audio, args[5], args[6]};
-    error = CutRange(request, [](double position, double length) {
-        std::printf("progress %.3f %.3f\n", position, length);
-        std::fflush(stdout);
-        return true;
-    });
+    const int32_t frames = range->end - range->start;
+    error = WriteCut(request, frames, facts.rate, args[7] == QLatin1String("replace"));
     if (!error.isEmpty()) return Fail(error);
-    error = CheckWritten(target, range->end - range->start, facts.rate);
-    return error.isEmpty() ? 0 : Fail(error);
+    std::printf("done %d %.3f\n", frames, frames / facts.rate);
+    std::fflush(stdout);
+    return 0;
 }

@@ -1,6 +1,4 @@
 // QvBatch: cut one range out of one or many movies from the command line.
-#include <sys/prctl.h>
-
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,25 +25,39 @@ int UsageError(const QString& message) {
     return 2;
 }
 
-void PrintCodecs() {
+// 0 when listed; 1 with a message when the compressors cannot be listed.
+int PrintCodecs() {
     for (int category : {1, 2}) {
+        QString error;
+        std::vector<CodecEntry> codecs = ListCodecs(category, &error);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "QvBatch: the compressors cannot be listed: %s\n",
+                         qPrintable(error));
+            return 1;
+        }
         std::printf("%s compressors:\n", category == 1 ? "Video" : "Audio");
-        for (const CodecEntry& e : ListCodecs(category))
+        for (const CodecEntry& e : codecs)
             std::printf("  %s\n      %s\n", qPrintable(e.name), qPrintable(e.id));
     }
+    return 0;
 }
 
-// The identifier for --video or --audio; false with a message when it names none.
-bool ResolveCodec(const QString& wanted, int category, QString& id) {
-    if (wanted.isEmpty()) return true;
+// The identifier for --video or --audio: 0 with it, 2 with a message when the name is none of
+// the compressors, 1 when they cannot be listed.
+int ResolveCodec(const QString& wanted, int category, QString& id) {
+    if (wanted.isEmpty()) return 0;
     QString error;
-    std::vector<CodecEntry> codecs = ListCodecs(category);
+    std::vector<CodecEntry> codecs = ListCodecs(category, &error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "QvBatch: the compressors cannot be listed: %s\n", qPrintable(error));
+        return 1;
+    }
     std::erase_if(codecs, [](const CodecEntry& e) { return e.id.isEmpty(); });  // "No Compression"
     id = MatchCodec(wanted, codecs, &error);
-    if (!id.isEmpty()) return true;
+    if (!id.isEmpty()) return 0;
     std::fprintf(stderr, "QvBatch: %s compressor: %s\n", category == 1 ? "video" : "audio",
                  qPrintable(error));
-    return false;
+    return 2;
 }
 
 int CommandLine(QCoreApplication& app) {
@@ -73,10 +85,7 @@ int CommandLine(QCoreApplication& app) {
         std::printf("QvBatch %s\n", QV_VERSION);
         return 0;
     }
-    if (p.isSet("list-codecs")) {
-        PrintCodecs();
-        return 0;
-    }
+    if (p.isSet("list-codecs")) return PrintCodecs();
     BatchOptions o;
     o.inputs = p.positionalArguments();
     o.start = p.value("start");
@@ -109,9 +118,8 @@ int CommandLine(QCoreApplication& app) {
         return UsageError(QStringLiteral("no folder ") + o.output_dir);
     if (p.isSet("audio") && !p.isSet("video"))
         return UsageError(QStringLiteral("--audio needs --video: the compressors go in together"));
-    if (!ResolveCodec(p.value("video"), 1, o.video_id) ||
-        !ResolveCodec(p.value("audio"), 2, o.audio_id))
-        return 2;
+    if (int status = ResolveCodec(p.value("video"), 1, o.video_id)) return status;
+    if (int status = ResolveCodec(p.value("audio"), 2, o.audio_id)) return status;
     return RunBatch(o);
 }
 
@@ -120,9 +128,7 @@ int CommandLine(QCoreApplication& app) {
 int main(int argc, char* argv[]) {
     std::signal(SIGXFSZ, SIG_IGN);
     if (argc > 1 && qstrcmp(argv[1], kWorkerFlag) == 0) {
-        // The parent stops workers itself; one left behind by a parent that died goes too.
-        std::signal(SIGINT, SIG_IGN);
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        GuardWorker();
         // No warm-up: a worker opens its movie at once, and loading the plugins of every other
         // kind of movie beside that open only slows it down.
         QCoreApplication app(argc, argv);

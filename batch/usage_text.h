@@ -57,18 +57,26 @@ OUTPUT
     --version
         Prints the version.
 
-    While a file is written it goes to FILE.part, which is renamed to FILE once it has been
-    checked; a failed cut leaves no file behind.
+    A file is written as a new file of its own beside FILE, which no one else can read, and
+    takes FILE's place only once it has been checked; a failed or stopped cut leaves FILE
+    as it was and nothing behind. Without --force nothing standing at FILE (a link
+    included) is replaced, also when it appears while the cut runs; with --force a link at
+    FILE is replaced, not followed, and a FILE that another program changed while the cut
+    ran is kept (that INPUT fails). An output that is the input itself, by any name or
+    link, is refused.
 
 SIGNALS
-    Ctrl+C (SIGINT) or SIGTERM stops every cut at once and removes the partial files; files
-    already finished stay.
+    Ctrl+C (SIGINT), SIGTERM, SIGHUP (the terminal closed) or SIGQUIT stops every cut at
+    once and removes the unfinished files; files already finished stay. When QvBatch ends
+    in any other way its cuts end too, and their unfinished files with them.
 
 EXIT STATUS
     0   every file was written and checked
-    1   at least one file failed (each failure is reported on the standard error)
+    1   at least one file failed (each failure is reported on the standard error), or the
+        compressors could not be listed (the registry store cannot be read, say)
     2   the command line is wrong
-    130 interrupted
+    128+N
+        interrupted by signal N (130 for Ctrl+C, 129 for SIGHUP, 143 for SIGTERM)
 
 EXAMPLES
     QvBatch --start 10s --end 40s -o part.avi movie.mpg

@@ -1,6 +1,8 @@
 // Rewrites the two video codes of an AVI file in place.
 #include "write_divx.h"
 
+#include <sys/file.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -82,6 +84,9 @@ WriteResult WriteDiVx(const QString& sLoadedFileName, const QString& sCodec,
         if (!QFileInfo::exists(sLoadedFileName)) return {WriteStatus::NotFound};
         return {WriteStatus::NotWritable, file.errorString()};
     }
+    // A program that writes a movie locks it until it is finished, and would write its header
+    // again at the end. The lock stays ours until the file is closed.
+    if (flock(file.handle(), LOCK_EX | LOCK_NB) != 0) return {WriteStatus::InUse};
     const std::optional<WriteResult> refusal = RefusalBeforeWrite(file, opened);
     const WriteResult result = refusal ? *refusal : WriteCodes(file, sCodec);
     if (QCoreApplication::instance() != nullptr) QCoreApplication::processEvents();
@@ -119,6 +124,11 @@ QString WriteFailureMessage(const QString& path, const WriteResult& result) {
             return QStringLiteral(
                        "The file\n%1\nhas been replaced or changed since it was opened. "
                        "Nothing was written; open it again to change it.")
+                .arg(path);
+        case WriteStatus::InUse:
+            return QStringLiteral(
+                       "The file\n%1\nis being written by another program. Nothing was "
+                       "written; change it once that program has finished.")
                 .arg(path);
         case WriteStatus::WriteFailed:
             return QStringLiteral(

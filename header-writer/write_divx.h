@@ -19,6 +19,7 @@ enum class WriteStatus {
     TooShort,     ///< the file ends before byte 192: left unchanged
     NoKnownCode,  ///< byte 112 no longer holds a known codec's code: left unchanged
     Replaced,     ///< the file was replaced or changed since it was opened: nothing written
+    InUse,        ///< a program writing the file holds its lock: nothing written
     WriteFailed,  ///< a write or the close failed part way, or the file changed meanwhile
 };
 

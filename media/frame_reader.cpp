@@ -25,7 +25,6 @@ constexpr GstClockTime kEndSearchStep = GST_SECOND;
 constexpr GstClockTime kReopenTimeout = 5 * GST_SECOND;
 constexpr double kMaxFrame = 1e12;  // far past any real end
 constexpr GstClockTime kFarTarget = G_MAXUINT64 / 2;
-constexpr GstClockTime kOpenTimeout = 5 * GST_SECOND;
 constexpr GstClockTime kEndScanTimeout = 2 * GST_SECOND;
 constexpr int kStartAttempts = 3;
 constexpr guint64 kMaxUntimedFirstFrames = 30;
@@ -350,7 +349,7 @@ HRESULT OpenVideoFrames(const std::string& path, std::unique_ptr<SourcePipeline>
         return S_OK;
     }
     auto opened = std::make_unique<SourcePipeline>();
-    HRESULT hr = opened->Open(path, kOpenTimeout);
+    HRESULT hr = opened->Open(path, kOpenGuard);
     if (FAILED(hr)) return hr;
     reader->reset();
     if (opened->decoded_stream() >= 0) {

@@ -99,6 +99,9 @@ GstPadProbeReturn AcceptVideoMeta(GstPad*, GstPadProbeInfo* info, gpointer) {
 gint64 NowUs() { return g_get_monotonic_time(); }
 
 constexpr GstClockTime kEndScanStep = 2 * GST_SECOND;
+// Streams without a length header are read this long for it; a stream still without one
+// keeps its length unknown.
+constexpr GstClockTime kLengthScanTimeout = 5 * GST_SECOND;
 
 StreamEnd::Ns TimeOrNone(GstClockTime t) {
     return GST_CLOCK_TIME_IS_VALID(t) ? StreamEnd::Ns(t) : std::nullopt;
@@ -192,10 +195,8 @@ HRESULT SourcePipeline::Open(const std::string& path, GstClockTime timeout) {
         CollectStreams();
         if (streams_.empty()) hr = VFW_E_INVALID_FILE_FORMAT;
     }
-    // A stream that decodes to nothing cannot be read from.
-    if (SUCCEEDED(hr) && decoded_stream_ >= 0 && !DecodesSomething(timeout))
-        hr = VFW_E_INVALID_FILE_FORMAT;
-    if (SUCCEEDED(hr) && decoded_stream_ < 0) LearnMissingLengths(timeout);
+    if (SUCCEEDED(hr) && decoded_stream_ >= 0) hr = DecodesSomething(timeout);
+    if (SUCCEEDED(hr) && decoded_stream_ < 0) LearnMissingLengths(kLengthScanTimeout);
     if (FAILED(hr) || decoded_stream_ < 0) {
         gst_element_set_state(pipeline_.Get(), GST_STATE_NULL);
     } else {
@@ -208,14 +209,16 @@ HRESULT SourcePipeline::Open(const std::string& path, GstClockTime timeout) {
     return hr;
 }
 
-bool SourcePipeline::DecodesSomething(GstClockTime timeout) {
+// A stream that decodes to nothing cannot be read from; one still decoding may be slow.
+HRESULT SourcePipeline::DecodesSomething(GstClockTime timeout) {
     GstRef<GstSample> first = GstRef<GstSample>::Adopt(gst_app_sink_try_pull_preroll(frames(), 0));
-    if (first) return true;
+    if (first) return S_OK;
     // A stream that starts with a gap (an MP4 whose edit list starts it later) prerolls on the
     // gap: its first frame comes once it plays.
     gst_element_set_state(pipeline_.Get(), GST_STATE_PLAYING);
     first = GstRef<GstSample>::Adopt(gst_app_sink_try_pull_sample(frames(), timeout));
-    return bool(first);
+    if (first) return S_OK;
+    return gst_app_sink_is_eos(frames()) ? VFW_E_INVALID_FILE_FORMAT : VFW_E_TIMEOUT;
 }
 
 HRESULT SourcePipeline::Reopen(GstClockTime timeout) {

@@ -24,6 +24,11 @@ struct StreamFacts {
 /// decoded into an appsink, every other stream is parsed but not decoded and its buffers are
 /// dropped. Open() prerolls the pipeline and learns the streams; video frames are then read
 /// through FrameReader. Sound comes as interleaved 16-bit PCM at the stream's own rate.
+/// How long an open waits for the media framework's answer on a file: a guard against a real
+/// hang, long enough for a machine loaded with other work. Running out is VFW_E_TIMEOUT, never
+/// a verdict on the file.
+inline constexpr GstClockTime kOpenGuard = 60 * GST_SECOND;
+
 class SourcePipeline {
 public:
     enum class Decode { Video, Sound };
@@ -32,7 +37,8 @@ public:
     SourcePipeline& operator=(const SourcePipeline&) = delete;
     ~SourcePipeline();
 
-    /// Opens and prerolls the file; fails within `timeout` on anything unreadable.
+    /// Opens and prerolls the file; fails on anything unreadable as the media framework
+    /// answers, and with VFW_E_TIMEOUT when no answer came within `timeout`.
     HRESULT Open(const std::string& path, GstClockTime timeout);
 
     /// Builds the pipeline afresh on the same file, keeping what was learnt about the streams;
@@ -80,7 +86,7 @@ private:
     bool Build(const std::string& path);
     void LinkStream(GstPad* pad, bool decoded);
     HRESULT WaitForPreroll(GstClockTime timeout);
-    bool DecodesSomething(GstClockTime timeout);
+    HRESULT DecodesSomething(GstClockTime timeout);
     void CollectStreams();
     void LearnMissingLengths(GstClockTime timeout);
     StreamFacts FactsOf(GstPad* pad) const;

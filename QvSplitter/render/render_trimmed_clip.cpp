@@ -5,6 +5,7 @@
 #include <QProgressBar>
 
 #include "com/activation.h"
+#include "output-file/output_file.h"
 #include "render-recipe/progress_watch.h"
 #include "render-recipe/render_recipe.h"
 #include "render/frm_codec_dialog.h"
@@ -34,7 +35,7 @@ void SetPointer(Qt::CursorShape shape) {
 }
 
 // Steps 1 to 12: the timeline, the engine's graph and the writer filters.
-HRESULT BuildGraph(frmSplitter& f, RenderRun& run) {
+HRESULT BuildGraph(frmSplitter& f, RenderRun& run, const std::string& write_path) {
     HRESULT hr = CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IAMTimeline::iid,
                                   run.timeline.PutVoid());
     ClipTimes t = ClipTimesOf(f.ctrlSlider->SelStart(), f.ctrlSlider->SelLength(), f.dFrameRate);
@@ -54,7 +55,7 @@ HRESULT BuildGraph(frmSplitter& f, RenderRun& run) {
     if (SUCCEEDED(hr)) hr = run.engine->GetFilterGraph(builder.Put());
     if (SUCCEEDED(hr)) hr = View(builder.Get(), run.graph);
     if (FAILED(hr)) return hr;
-    Bstr target = ToBstr(f.lblWriteFileName->text());
+    Bstr target(write_path);
     AddWriterFilters(run.graph.Get(), target.Get());
     RenderGroupPins(run.engine.Get(), run.timeline.Get());
     return S_OK;
@@ -109,7 +110,7 @@ HRESULT RunGraph(frmSplitter& f, RenderRun& run, const ClipTimes& t) {
     bar->setMaximum(static_cast<int>(static_cast<float>(duration) * 1000));
     if (!run.position) return E_NOINTERFACE;
     hr = PollUntilDone(f, run, t);
-    if (hr == E_ABORT) return S_OK;  // cancelled: the engine tears the graph down
+    if (hr == E_ABORT) return S_FALSE;  // cancelled: the engine tears the graph down
     if (FAILED(hr)) return hr;
     run.graph->Stop();
     return S_OK;
@@ -124,28 +125,58 @@ void Finish(frmSplitter& f, RenderRun& run) {
     run = RenderRun{};
 }
 
+void WarnInvalidTimes(frmSplitter& f) {
+    f.Prompts().Message(QString::fromLatin1(kInvalidTimesMessage), PromptIcon::Warning,
+                        PromptButtons::Ok);
+}
+
+void ReportNotSaved(frmSplitter& f, const std::string& cause) {
+    f.Prompts().Message(QStringLiteral("The clip could not be saved as ") +
+                            f.lblWriteFileName->text() + QStringLiteral(":\n") +
+                            QString::fromStdString(cause) + u'.',
+                        PromptIcon::Critical, PromptButtons::Ok);
+}
+
+// After the run: the finished file takes the target's place; a failed one says why.
+void PlaceResult(frmSplitter& f, OutputFile& out, HRESULT hr, bool replace) {
+    const std::string target = f.lblWriteFileName->text().toStdString();
+    if (hr == S_OK && !out.Commit(replace)) ReportNotSaved(f, OutputErrorText(out.error(), target));
+    if (hr == E_INVALIDARG) {
+        WarnInvalidTimes(f);
+    } else if (hr == VFW_E_TIMEOUT) {
+        ReportNotSaved(f, "it made no progress for " + std::to_string(kRenderStallLimit.count()) +
+                              " seconds and was stopped");
+    } else if (FAILED(hr)) {
+        int cause = out.WriteFailure();
+        ReportNotSaved(f, cause ? OutputErrorText(cause, target)
+                                : "the media framework stopped with an error while writing");
+    }
+}
+
 }  // namespace
 
-void RenderTrimmedClip(frmSplitter& f) {
+void RenderTrimmedClip(frmSplitter& f, bool replace) {
     RenderRun run;
-    ClipTimes t = ClipTimesOf(f.ctrlSlider->SelStart(), f.ctrlSlider->SelLength(), f.dFrameRate);
-    HRESULT hr = BuildGraph(f, run);
-    if (SUCCEEDED(hr)) {
-        SetPointer(Qt::ArrowCursor);
-        if (!frmCodecDialog::Popup(run.graph.Get(), &f, f.Prompts())) {
-            EnableCommands(f);
-            Finish(f, run);
-            return;
-        }
-        hr = RunGraph(f, run, t);
+    OutputFile out;
+    if (!out.Create(f.lblWriteFileName->text().toStdString())) {
+        ReportNotSaved(f, OutputErrorText(out.error(), f.lblWriteFileName->text().toStdString()));
+        Finish(f, run);
+        return;
     }
-    if (hr == E_INVALIDARG)
-        f.Prompts().Message(QString::fromLatin1(kInvalidTimesMessage), PromptIcon::Warning,
-                            PromptButtons::Ok);
-    if (hr == VFW_E_TIMEOUT)
-        f.Prompts().Message(QStringLiteral("The save made no progress for %1 seconds and was "
-                                           "stopped.")
-                                .arg(kRenderStallLimit.count()),
-                            PromptIcon::Critical, PromptButtons::Ok);
-    Finish(f, run);
+    ClipTimes t = ClipTimesOf(f.ctrlSlider->SelStart(), f.ctrlSlider->SelLength(), f.dFrameRate);
+    HRESULT hr = BuildGraph(f, run, out.WritePath());
+    if (FAILED(hr)) {
+        if (hr == E_INVALIDARG) WarnInvalidTimes(f);
+        Finish(f, run);
+        return;
+    }
+    SetPointer(Qt::ArrowCursor);
+    if (!frmCodecDialog::Popup(run.graph.Get(), &f, f.Prompts())) {
+        EnableCommands(f);
+        Finish(f, run);
+        return;
+    }
+    hr = RunGraph(f, run, t);
+    Finish(f, run);  // the writer lets go of the file
+    PlaceResult(f, out, hr, replace);
 }

@@ -2,12 +2,12 @@
 #include "render/save_command.h"
 
 #include <QAction>
-#include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QToolBar>
 #include <limits>
 
+#include "output-file/output_file.h"
 #include "render/render_trimmed_clip.h"
 #include "shell/busy_cursor.h"
 #include "shell/command_enabling.h"
@@ -19,22 +19,29 @@ namespace {
 
 constexpr double kEndMarkerDesignLeft = 8505;  // twips
 
-// Step 6: true when the target is free to write (after deleting an old file on Yes).
-bool ClearTarget(frmSplitter& f, const QString& target) {
-    if (!QFileInfo::exists(target)) return true;
+// Refuses a target the clip cannot be written to: the open movie itself, or a folder.
+bool TargetIsFree(frmSplitter& f, const QString& target) {
+    TargetClash clash = ClashOf(target.toStdString(), f.sSourceFile.toStdString());
+    if (clash == TargetClash::None) return true;
+    f.Prompts().Message(
+        target +
+            (clash == TargetClash::IsSource ? QStringLiteral(" is the movie that is open.\n")
+                                            : QStringLiteral(" is a folder.\n")) +
+            QStringLiteral("Please choose another name."),
+        PromptIcon::Critical, PromptButtons::Ok);
+    return false;
+}
+
+// Step 6: whether to go on. The old file is not deleted: the finished clip replaces it.
+bool AskToReplace(frmSplitter& f, const QString& target, bool& replace) {
+    QFileInfo existing(target);
+    replace = existing.exists() || existing.isSymLink();
+    if (!replace) return true;
     PromptAnswer answer =
         f.Prompts().Message(QStringLiteral("A file named ") + target +
                                 QStringLiteral(" already exists.\nDo you want to replace it?"),
                             PromptIcon::None, PromptButtons::YesNo);
-    if (answer != PromptAnswer::Yes) return false;
-    bool removed = QFile::remove(target);
-    Pump();
-    if (removed && !QFileInfo::exists(target)) return true;
-    f.Prompts().Message(QStringLiteral("There was a sharing error trying to delete the old file.\n"
-                                       "Please use another name or manually delete the old file "
-                                       "and refresh Explorer."),
-                        PromptIcon::Critical, PromptButtons::Ok);
-    return false;
+    return answer == PromptAnswer::Yes;
 }
 
 }  // namespace
@@ -50,7 +57,8 @@ void SaveCommand(frmSplitter& f) {
         double left = f.picSplitter2->Left();
         SetLength2(f, left > 0 ? left : kEndMarkerDesignLeft);
     }
-    if (!ClearTarget(f, chosen)) return;
+    bool replace = false;
+    if (!TargetIsFree(f, chosen) || !AskToReplace(f, chosen, replace)) return;
 
     BusyCursor busy(Qt::BusyCursor);
     if (f.lSaveCount < std::numeric_limits<int32_t>::max()) ++f.lSaveCount;
@@ -58,7 +66,7 @@ void SaveCommand(frmSplitter& f) {
     QAction* stop = f.ToolButton(QStringLiteral("Stop"));
     stop->setVisible(true);
     f.bCancel = false;
-    RenderTrimmedClip(f);
+    RenderTrimmedClip(f, replace);
     stop->setVisible(false);
     EnableCommands(f);
     busy.Restore();

@@ -15,7 +15,6 @@
 namespace media {
 namespace {
 
-constexpr GstClockTime kOpenTimeout = 5 * GST_SECOND;
 constexpr gint64 kPullTimeoutUs = 10 * G_USEC_PER_SEC;
 constexpr GstClockTime kPullPoll = 50 * GST_MSECOND;
 constexpr guint64 kSilenceSamples = 4096;  // the most silence in one buffer
@@ -35,7 +34,7 @@ HRESULT SoundClip::Open(const ClipPlan& clip, PictureFactsCache& pictures) {
     HRESULT hr = pictures.Of(clip.path, &video);
     if (FAILED(hr)) return hr;
     source_ = std::make_unique<SourcePipeline>(SourcePipeline::Decode::Sound);
-    hr = source_->Open(clip.path, kOpenTimeout);
+    hr = source_->Open(clip.path, kOpenGuard);
     if (FAILED(hr)) return hr;
     if (source_->decoded_stream() < 0) return E_INVALIDARG;  // no sound
     GstRef<GstPad> pad =

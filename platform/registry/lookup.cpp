@@ -5,19 +5,36 @@
 
 #include <cerrno>
 #include <memory>
+#include <mutex>
 
 #include "registry/library_paths.h"
 
 namespace registry {
 namespace {
 
+// Kept per process, not per thread: this code is also in libraries that are loaded and
+// unloaded again, which must not leave thread-local storage behind.
+std::mutex g_failure_mutex;
+std::string g_failure;
+
+void SetFailure(std::string text) {
+    std::lock_guard lock(g_failure_mutex);
+    g_failure = std::move(text);
+}
+
 HRESULT ReadFrom(const std::string& path, Hive hive, std::string_view key, std::string_view name,
                  std::optional<Value>& value) {
     value.reset();
     if (path.empty()) return S_FALSE;  // no home folder: there is no user store to ask
     std::unique_ptr<Store> store;
-    if (FAILED(Store::Open(path, store, nullptr, Access::Read))) return REGDB_E_READREGDB;
-    return store->ReadValue(hive, key, name, value);
+    std::string error;
+    if (FAILED(Store::Open(path, store, &error, Access::Read))) {
+        SetFailure(error.empty() ? path + ": cannot be opened" : error);
+        return REGDB_E_READREGDB;
+    }
+    HRESULT hr = store->ReadValue(hive, key, name, value);
+    if (hr == REGDB_E_READREGDB) SetFailure(path + ": cannot be read; it may be damaged");
+    return hr;
 }
 
 }  // namespace
@@ -47,6 +64,11 @@ HRESULT LookUpLibrary(std::string_view key, std::string& library) {
         }
     }
     return library.empty() ? S_FALSE : S_OK;
+}
+
+std::string LastLookUpFailure() {
+    std::lock_guard lock(g_failure_mutex);
+    return g_failure;
 }
 
 HRESULT LookUpString(Hive hive, std::string_view path, std::string_view name, std::string& text) {

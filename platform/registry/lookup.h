@@ -16,6 +16,11 @@ namespace registry {
 HRESULT LookUpValue(Hive hive, std::string_view path, std::string_view name,
                     std::optional<Value>& value);
 
+/// Why the last lookup that met a store it could not read failed, in the store's own words
+/// ("/home/me/.local/share/QvSplitter/registry.db: file is not a database"); empty while every
+/// store asked could be read.
+std::string LastLookUpFailure();
+
 /// As LookUpValue, for a string value; S_FALSE also for a value of another kind.
 HRESULT LookUpString(Hive hive, std::string_view path, std::string_view name, std::string& text);
 

@@ -129,6 +129,14 @@ bool IsGone(const std::string& path) {
     return lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
+// Why a registration failed, when the store is the cause: in the store's own words.
+std::string StoreFailure() {
+    std::unique_ptr<registry::Store> store;
+    std::string error;
+    if (SUCCEEDED(registry::Store::OpenDefault(store, &error))) return {};
+    return error.empty() ? "the registry store cannot be opened" : error;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,8 +170,13 @@ int main(int argc, char** argv) {
     }
     HRESULT hr = function();
     if (FAILED(hr)) {
-        std::fprintf(stderr, "regsvr: %s in %s failed with code 0x%08X.\n", entry, library.c_str(),
-                     static_cast<unsigned>(hr));
+        std::string store = StoreFailure();
+        if (store.empty())
+            std::fprintf(stderr, "regsvr: %s in %s failed with code 0x%08X.\n", entry,
+                         library.c_str(), static_cast<unsigned>(hr));
+        else
+            std::fprintf(stderr, "regsvr: %s in %s failed: %s (code 0x%08X).\n", entry,
+                         library.c_str(), store.c_str(), static_cast<unsigned>(hr));
         dlclose(handle);
         return 1;
     }

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "batch_process.h"
 #include "movie_maker.h"
 #include "save_fixture.h"
 #include "saved_file.h"
@@ -20,21 +21,7 @@ using render_test::SavedFile;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    QString out, err;
-};
-
-Result RunBatch(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(QVBATCH_PATH), args);
-    p.waitForFinished(240000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-QString Movie(TestMovie m) { return QString::fromStdString(TestMoviePath(m)); }
+using Result = BatchResult;
 
 // The frame-number movie with `frames` frames and sound, made as the Avi test movie is.
 QString PatternMovie(int frames) {
@@ -126,16 +113,7 @@ TEST_F(BatchCli, ExistingOutputIsLeftAloneWithoutForce) {
 
 TEST_F(BatchCli, InterruptStopsAndLeavesNoPartialFile) {
     QProcess p;
-    p.start(QStringLiteral(QVBATCH_PATH),
-            {"--json", "-o", Out("long.avi"), Movie(TestMovie::Long)});
-    ASSERT_TRUE(p.waitForStarted());
-    // Wait for the first progress past 0 %, then interrupt.
-    QByteArray seen;
-    while (!seen.contains("\"percent\":1") && p.state() == QProcess::Running) {
-        p.waitForReadyRead(1000);
-        seen += p.readAllStandardOutput();
-    }
-    ASSERT_EQ(p.state(), QProcess::Running) << seen.toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartLongCut(p, Out("long.avi")));
     ::kill(static_cast<pid_t>(p.processId()), SIGINT);
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_NE(p.exitCode(), 0);

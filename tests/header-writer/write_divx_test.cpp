@@ -1,7 +1,10 @@
 // The in-place rewrite of the two codes: exactly eight bytes change, or none.
 #include "write_divx.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +61,15 @@ struct RefusalCase {
 TEST_F(HedrixWriteDiVxTest, RefusalsLeaveTheFileAsItWas) {
     QByteArray short_with_code(150, '\0');
     short_with_code.replace(112, 4, "mp43");
+    int writer = -1;  // a writer's lock on a movie, held through the writes below
     const RefusalCase cases[] = {
+        {"movie locked by its writer", WriteStatus::InUse, "DIV3",
+         [&](const AviFolder& f) {
+             const QString path = f.CopyMovie("being_written.avi");
+             writer = open(path.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+             EXPECT_EQ(flock(writer, LOCK_EX | LOCK_NB), 0);
+             return path;
+         }},
         {"100-byte file", WriteStatus::TooShort, "DIV3",
          [](const AviFolder& f) { return f.WriteFile("short.avi", QByteArray(100, 'a')); }},
         {"ends inside the second code", WriteStatus::TooShort, "DIV3",
@@ -104,6 +115,7 @@ TEST_F(HedrixWriteDiVxTest, RefusalsLeaveTheFileAsItWas) {
         const QString message = WriteFailureMessage(path, result);
         EXPECT_TRUE(message.contains(path)) << message.toStdString();
     }
+    close(writer);
 }
 
 TEST_F(HedrixWriteDiVxTest, ShortFileMessageGivesItsLength) {

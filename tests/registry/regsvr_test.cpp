@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "../support/child_process.h"
@@ -79,6 +80,30 @@ TEST(RegsvrTest, LoadsOnlyPlainLibrariesOfTrustedOwners) {
     std::unique_ptr<registry::Store> store;
     ASSERT_EQ(registry::Store::Open(folder.StorePath(), store), S_OK);
     EXPECT_FALSE(store->KeyExists(registry::Hive::ClassesRoot, "Trellon.TrellonObj"));
+}
+
+TEST(RegsvrTest, AStoreThatCannotBeUsedIsNamedWithItsReason) {
+    TempStoreFolder folder;
+    std::filesystem::create_directories(folder.Folder() + "/store");
+    struct Case {
+        const char* name;
+        const char* content;
+        std::filesystem::perms mode;
+        std::string reason;
+    } cases[] = {
+        {"damaged", "not a database at all, just some text", std::filesystem::perms(0600),
+         "file is not a database"},
+        {"open to others", "", std::filesystem::perms(0666), folder.StorePath() + ": "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(folder.StorePath()) << c.content; }
+        std::filesystem::permissions(folder.StorePath(), c.mode);
+        Outcome outcome = RunRegsvr(std::string("'") + TRELLON_LIBRARY + "'");
+        EXPECT_EQ(outcome.exit_code, 1) << outcome.output;
+        EXPECT_NE(outcome.output.find("DllRegisterServer in"), std::string::npos);
+        EXPECT_NE(outcome.output.find(c.reason), std::string::npos) << outcome.output;
+    }
 }
 
 TEST(RegsvrTest, AnInstalledCopyUsesThePerUserStore) {

@@ -148,22 +148,18 @@ TEST_F(SaveTest, ExistingTargetIsReplacedOnYesAndKeptOnNo) {
     EXPECT_EQ(ReadSavedFile(target.toStdString()).frames, FrameRun(0, 10));
 }
 
-TEST_F(SaveTest, TargetThatCannotBeDeletedGivesTheSharingError) {
+TEST_F(SaveTest, FolderAtTheTargetIsRefusedBeforeAnyQuestion) {
     Open(TestMovie::VideoOnly);
     Select(0, 10);
-    // A folder in the way: the name exists and deleting it as a file fails.
     const QString target = Target("busy.avi");
     ASSERT_TRUE(QDir().mkpath(target + "/inside"));
-    prompts.message_answers = {PromptAnswer::Yes};
     SaveAs(target);
-    ASSERT_EQ(prompts.messages.size(), 2u);
-    EXPECT_EQ(prompts.messages[1].text,
-              "There was a sharing error trying to delete the old file.\nPlease use another name "
-              "or manually delete the old file and refresh Explorer.");
-    EXPECT_EQ(prompts.messages[1].icon, PromptIcon::Critical);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, target + " is a folder.\nPlease choose another name.");
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Critical);
     EXPECT_EQ(window->lSaveCount, 0);
     EXPECT_EQ(prompts.dialogs_shown, 0);
-    EXPECT_TRUE(QFileInfo(target).isDir());
+    EXPECT_TRUE(QFileInfo::exists(target + "/inside"));
 }
 
 TEST_F(SaveTest, ProposedNamesAndCancelInTheSaveDialog) {
@@ -196,7 +192,8 @@ TEST_F(SaveTest, CancelledCodecDialogLeavesTheGraphUnrun) {
     SaveAs(Target("never.avi"));  // no script: the dialog is cancelled
     EXPECT_EQ(prompts.dialogs_shown, 1);
     EXPECT_TRUE(prompts.messages.empty());
-    EXPECT_FALSE(QFileInfo::exists(Target("never.avi")));
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList());
     ExpectIdleAfterSave(*window);
 }
 
@@ -221,7 +218,9 @@ TEST_F(SaveTest, StopEndsTheRunAndBringsTheWindowBack) {
     EXPECT_GE(bar_max, 3000);  // the graph's length, 3 s, in milliseconds
     EXPECT_TRUE(window->bCancel);
     EXPECT_TRUE(prompts.messages.empty());
-    EXPECT_TRUE(QFileInfo::exists(Target("stopped.avi")));  // the partial file stays
+    // An unfinished file never takes the target's name, and nothing of it is left.
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList());
     ExpectIdleAfterSave(*window);
 }
 

@@ -1,0 +1,40 @@
+// QvBatch run as a user runs it, from the tests: its exit status and what it printed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include "test_movies.h"
+
+struct BatchResult {
+    int status = -1;
+    QString out, err;
+};
+
+inline BatchResult RunBatch(const QStringList& args, const QProcessEnvironment& environment =
+                                                         QProcessEnvironment::systemEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(environment);
+    p.start(QStringLiteral(QVBATCH_PATH), args);
+    p.waitForFinished(240000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+inline QString Movie(TestMovie m) { return QString::fromStdString(TestMoviePath(m)); }
+
+// Starts QvBatch on the long movie and returns once its cut is under way.
+inline void StartLongCut(QProcess& p, const QString& output) {
+    p.start(QStringLiteral(QVBATCH_PATH), {"--json", "-o", output, Movie(TestMovie::Long)});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray seen;
+    while (!seen.contains("\"percent\":1") && p.state() == QProcess::Running) {
+        p.waitForReadyRead(1000);
+        seen += p.readAllStandardOutput();
+    }
+    ASSERT_EQ(p.state(), QProcess::Running) << seen.toStdString();
+}
