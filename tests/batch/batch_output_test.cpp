@@ -98,8 +98,11 @@ TEST_F(BatchOutput, LinksAtTheOutputAreReplacedOnlyWithForceAndNeverFollowed) {
         BatchResult r = RunBatch(args);
         EXPECT_EQ(r.status, c.force ? 0 : 1) << r.err.toStdString();
         EXPECT_EQ(QFileInfo(output).isSymLink(), !c.force);
-        if (!c.force) EXPECT_TRUE(r.err.contains("exists; not replaced (use --force)"));
-        if (c.force) EXPECT_EQ(ReadSavedFile(output.toStdString()).frames, FrameRun(0, 10));
+        if (c.force) {
+            EXPECT_EQ(ReadSavedFile(output.toStdString()).frames, FrameRun(0, 10));
+        } else {
+            EXPECT_TRUE(r.err.contains("exists; not replaced (use --force)"));
+        }
         EXPECT_EQ(FileBytes(secret), "secret");
         EXPECT_FALSE(QFileInfo::exists(nothing));
         EXPECT_EQ(FolderEntries(dir.path()), QStringList{"cut.avi"});
@@ -136,7 +139,7 @@ TEST_F(BatchOutput, AnotherUsersFilesInASharedFolderAreLeftAlone) {
     EXPECT_EQ(FileBytes(secret), "secret");
     EXPECT_FALSE(QFileInfo(planted).isSymLink());
     EXPECT_EQ(FolderEntries(shared), (QStringList{"in_cut.avi", "in_cut.avi.part", "x_cut.avi"}));
-    for (const QString& name : {"in_cut.avi", "x_cut.avi"})
+    for (const char* name : {"in_cut.avi", "x_cut.avi"})
         EXPECT_EQ(ReadSavedFile((shared + "/" + name).toStdString()).frames, FrameRun(0, 10));
 }
 
