@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "avi_picture_times.h"
 #include "major_types.h"
 #include "stream_end.h"
 
@@ -278,8 +279,9 @@ void SourcePipeline::OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, g
         g_object_set(element, "max-threads", DecoderThreads(), nullptr);
 }
 
-void SourcePipeline::OnDemuxerPadAdded(GstElement*, GstPad* pad, gpointer self) {
+void SourcePipeline::OnDemuxerPadAdded(GstElement* demuxer, GstPad* pad, gpointer self) {
     auto* me = static_cast<SourcePipeline*>(self);
+    FixAviPictureTimes(demuxer, pad);
     std::lock_guard lock(me->mutex_);
     me->demuxer_pads_.push_back(GstRef<GstPad>::Ref(pad));
 }

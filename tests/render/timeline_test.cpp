@@ -284,6 +284,8 @@ const ForeignMovie kForeignMovies[] = {
     // Frames left out with their neighbours keeping their own times: the rate varies.
     WithGaps({"MkvVariableRate", ".mkv", Foreign(Join(kX264, {"-c:a", "aac", "-f", "matroska"}))},
              {10, 11, 12, 13, 21, 30}),
+    {"AviMpeg4BFrames", ".avi",
+     Foreign({"-c:v", "mpeg4", "-bf", "2", "-q:v", "3", "-c:a", "libmp3lame", "-f", "avi"})},
     {"WebmVp9", ".webm",
      Foreign({"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "1M", "-c:a",
               "libvorbis", "-f", "webm"})},

@@ -1,0 +1,82 @@
+// Gives the MPEG-4 Part 2 pictures of an AVI file the times they show at.
+#include "avi_picture_times.h"
+
+#include <optional>
+#include <string_view>
+
+#include "mpeg4_times.h"
+
+namespace {
+
+struct PictureTimes {
+    std::optional<bool> mpeg4;  // decided from the pad's caps at the first frame
+    bool reordered = false;     // a frame other than a keyframe came unstamped: B-frames
+    std::optional<uint32_t> resolution;
+    std::optional<uint32_t> offset;  // the stream's clock against the stored order, in ticks
+};
+
+bool IsMpeg4Part2(GstPad* pad) {
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps) return false;
+    const GstStructure* s = gst_caps_get_structure(caps, 0);
+    const std::string_view name = gst_structure_get_name(s);
+    int version = 0;
+    const bool yes = name == "video/x-xvid" ||
+                     (name == "video/mpeg" && gst_structure_get_int(s, "mpegversion", &version) &&
+                      version == 4) ||
+                     (name == "video/x-divx" && gst_structure_get_int(s, "divxversion", &version) &&
+                      version >= 4);
+    gst_caps_unref(caps);
+    return yes;
+}
+
+/// The time a keyframe's picture shows at, when its header tells.
+std::optional<GstClockTime> ShowTime(PictureTimes& t, GstBuffer* buffer) {
+    const GstClockTime stored_ns = GST_BUFFER_DTS(buffer);
+    GstMapInfo map;
+    if (!GST_CLOCK_TIME_IS_VALID(stored_ns) || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return std::nullopt;
+    if (auto resolution = mpeg4::TimeResolution(map.data, map.size)) t.resolution = resolution;
+    std::optional<uint32_t> in_second;
+    if (t.resolution) in_second = mpeg4::TimeInSecond(map.data, map.size, *t.resolution);
+    gst_buffer_unmap(buffer, &map);
+    if (!in_second) return std::nullopt;
+    const uint32_t r = *t.resolution;
+    const int64_t stored = int64_t(gst_util_uint64_scale_round(stored_ns, r, GST_SECOND));
+    // The first picture shows where it is stored.
+    if (!t.offset) t.offset = uint32_t(((int64_t(*in_second) - stored) % r + r) % r);
+    if (!t.reordered) return std::nullopt;
+    const int64_t tick = mpeg4::ShowTick(stored, *in_second, *t.offset, r);
+    if (tick < 0) return std::nullopt;
+    return gst_util_uint64_scale_round(uint64_t(tick), GST_SECOND, r);
+}
+
+// Only keyframes are given their time: the decoder places the frames between after them (given
+// every frame's time, avdec pairs some pictures with their neighbours' times).
+GstPadProbeReturn OnFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    auto& t = *static_cast<PictureTimes*>(data);
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!t.mpeg4) t.mpeg4 = IsMpeg4Part2(pad);
+    if (!*t.mpeg4) return GST_PAD_PROBE_OK;
+    if (GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT)) {
+        t.reordered |= !GST_BUFFER_PTS_IS_VALID(buffer);
+        return GST_PAD_PROBE_OK;
+    }
+    if (const std::optional<GstClockTime> shows = ShowTime(t, buffer)) {
+        buffer = gst_buffer_make_writable(buffer);
+        GST_BUFFER_PTS(buffer) = *shows;
+        GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+}  // namespace
+
+void FixAviPictureTimes(GstElement* demuxer, GstPad* pad) {
+    GstElementFactory* factory = gst_element_get_factory(demuxer);
+    if (!factory || !g_str_equal(GST_OBJECT_NAME(factory), "avidemux") ||
+        !g_str_has_prefix(GST_PAD_NAME(pad), "video_"))
+        return;
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, OnFrame, new PictureTimes,
+                      [](gpointer t) { delete static_cast<PictureTimes*>(t); });
+}
