@@ -7,9 +7,11 @@
 /// /clips/movie.avi with 2 gives /clips/movie_2.avi, /clips/movie.mpeg gives /clips/movie._2.avi.
 QString SuggestedTarget(const QString& source_path, int32_t save_count);
 
-/// The file-type filter: entries "description|patterns" joined by "|".
+/// The file-type filter: entries "description|patterns" joined by "|": all movies, each movie
+/// kind the installed GStreamer reads, then all files.
 QString SetFilter();
 
 /// A "description|patterns|..." filter in the form of Qt's file dialogs
-/// ("description (p1 p2)" entries joined by ";;"), the same entries in the same order.
+/// ("description (p1 p2)" entries joined by ";;"), the same entries in the same order; a
+/// description's own "(...)" gives way to the patterns, so they show once.
 QString QtNameFilter(const QString& filter);
