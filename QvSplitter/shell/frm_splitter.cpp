@@ -3,12 +3,14 @@
 
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QMimeData>
 
 #include "shell/commands.h"
 #include "shell/layout_pass.h"
 #include "shell/shutdown.h"
 #include "shell/tool_pictures.h"
 #include "source/file_helpers.h"
+#include "source/open_movie.h"
 #include "source/source_handlers.h"
 #include "tickbar/qv_tick.h"
 
@@ -103,6 +105,7 @@ TwipsLabel* BarPiece(QWidget* bar, const QColor& colour, double left, double wid
 
 struct RangeLook {
     const char* title;
+    const char* title_tip;
     QColor title_colour;
     const char* apply;
     const char* apply_tip;
@@ -130,6 +133,8 @@ RangePanel BuildRangePanel(QWidget* client, double left, const RangeLook& look) 
     RangePanel p{};
     p.panel = Panel(client, left);
     p.title = PanelTitle(p.panel, QString::fromLatin1(look.title), look.title_colour);
+    p.title->resize(p.title->sizeHint().width(), p.title->height());
+    p.title->setToolTip(QString::fromLatin1(look.title_tip));
     Caption(p.panel, QStringLiteral("Frame No:"), 60, 285, 900);
     const double value_width = P - 255 - 60 - kValueLeft;  // up to the step buttons
     p.frame = Value(p.panel, kValueLeft, 285, value_width);
@@ -182,6 +187,7 @@ frmSplitter::frmSplitter(UserPrompts* prompts) {
     source_events_ = ConnectSourceHandlers(*this);
     ConnectCommands(*this);
     tmrTimer->start();
+    setAcceptDrops(true);
 }
 
 void frmSplitter::resizeEvent(QResizeEvent* event) {
@@ -194,6 +200,18 @@ void frmSplitter::closeEvent(QCloseEvent* event) {
         event->ignore();
     else
         event->accept();
+}
+
+void frmSplitter::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedMovie(*this, event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+// The open runs after the drop has finished, so the dragging program is not held meanwhile.
+void frmSplitter::dropEvent(QDropEvent* event) {
+    const QString name = DroppedMovie(*this, event->mimeData());
+    if (name.isEmpty()) return;
+    event->acceptProposedAction();
+    QTimer::singleShot(0, this, [this, name] { OpenMovieFile(*this, name); });
 }
 
 // The controls go after this body has run, when the window is no longer a frmSplitter; the
@@ -212,6 +230,15 @@ void frmSplitter::BuildMenus() {
     mnuFile->addSeparator();
     mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
 
+    // The selection's own commands, with the keys cutters share.
+    mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mnuUndo = mnuEdit->addAction(QStringLiteral("&Undo Selection Change"));
+    mnuRedo = mnuEdit->addAction(QStringLiteral("&Redo Selection Change"));
+    mnuEdit->addSeparator();
+    mnuMarkStart = mnuEdit->addAction(QStringLiteral("Set &Start to Selected Frame"));
+    mnuMarkEnd = mnuEdit->addAction(QStringLiteral("Set &End to Selected Frame"));
+    mnuStepSelection = mnuEdit->addAction(QStringLiteral("Step &Through Selection"));
+
     mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
     mnuHideSelected = mnuTools->addAction(QStringLiteral("Hide Selected Panel"));
     mnuBlank2 = mnuTools->addSeparator();
@@ -221,6 +248,7 @@ void frmSplitter::BuildMenus() {
     mnuIndeo = mnuTools->addAction(QStringLiteral("&Indeo Video Encoder"));
     mnuVirtualDub = mnuTools->addAction(QStringLiteral("&VirtualDub"));
     mnuWinMedia = mnuTools->addAction(QStringLiteral("&Windows Media Encoder"));
+    mnuHedrix = mnuTools->addAction(QStringLiteral("AVI &Header Writer (Hedrix)"));
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuGenHelp = mnuHelp->addAction(QStringLiteral("&General Help"));
@@ -228,12 +256,21 @@ void frmSplitter::BuildMenus() {
     mnuSpacer = mnuHelp->addSeparator();
     mnuAbout = mnuHelp->addAction(QStringLiteral("&About"));
 
-    // Shortcuts: F1 for help, and the usual keys for Open and Save As.
+    // Shortcuts: F1 for help, the usual keys for Open, Save As, Quit, Undo and Redo, and the
+    // keys video cutters share: I and O mark start and end, Space plays the selection.
     mnuNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    mnuMarkStart->setShortcut(QKeySequence(Qt::Key_I));
+    mnuMarkEnd->setShortcut(QKeySequence(Qt::Key_O));
+    mnuStepSelection->setShortcut(QKeySequence(Qt::Key_Space));
     mnuGenHelp->setShortcut(QKeySequence(Qt::Key_F1));
-    mnuSave->setEnabled(false);
-    mnuPlay->setEnabled(false);
+    for (QAction* entry :
+         {mnuSave, mnuPlay, mnuUndo, mnuRedo, mnuMarkStart, mnuMarkEnd, mnuStepSelection})
+        entry->setEnabled(false);
 }
 
 void frmSplitter::BuildToolbar() {
@@ -336,10 +373,10 @@ void frmSplitter::BuildSelectedPanel(QWidget* client) {
 }
 
 void frmSplitter::BuildStartPanel(QWidget* client) {
-    RangePanel p =
-        BuildRangePanel(client, 135 + kPanelWidth + 120,
-                        {"Start", QColor(0, 128, 0),
-                         "Set &Start Frame to:", "Set the starting frame", QColor(0, 192, 0)});
+    RangePanel p = BuildRangePanel(
+        client, 135 + kPanelWidth + 120,
+        {"Start", "The first frame saved. Double-click to start at frame 0.", QColor(0, 128, 0),
+         "Set &Start Frame to:", "Set the starting frame", QColor(0, 192, 0)});
     pnlStart = p.panel, Label4 = p.title, lblStartFrameValue = p.frame;
     lblStartTimeValue = p.time, Label7 = p.words, cmdSelStart = p.apply, txtStart = p.entry;
     cmdStartUp = p.up, cmdStartDown = p.down, picStartSlider = p.strip;
@@ -347,10 +384,13 @@ void frmSplitter::BuildStartPanel(QWidget* client) {
 }
 
 void frmSplitter::BuildEndPanel(QWidget* client) {
-    RangePanel p =
-        BuildRangePanel(client, 135 + 2 * (kPanelWidth + 120),
-                        {"End", QColor(255, 0, 0), "Set &End Frame to:", "Set the ending frame",
-                         QColor(255, 0, 0)});
+    RangePanel p = BuildRangePanel(
+        client, 135 + 2 * (kPanelWidth + 120),
+        {"End (first frame not saved)",
+         "The save ends just before this frame: it holds the start frame up to "
+         "the frame before the end. Double-click to end at the last frame, so "
+         "the save holds the movie's last frame.",
+         QColor(255, 0, 0), "Set &End Frame to:", "Set the ending frame", QColor(255, 0, 0)});
     pnlEnd = p.panel, Label5 = p.title, lblStopFrameValue = p.frame;
     lblStopTimeValue = p.time, Label9 = p.words, cmdSetStop = p.apply, txtEnd = p.entry;
     cmdEndUp = p.up, cmdEndDown = p.down, picEndSlider = p.strip;

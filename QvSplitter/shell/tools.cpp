@@ -62,6 +62,7 @@ uint32_t WaitForWindow(qint64 pid) {
 }  // namespace
 
 QString BatchEncoderPath(const frmSplitter& f) { return f.sProgramFolder + "/QvBatch"; }
+QString HeaderWriterPath(const frmSplitter& f) { return f.sProgramFolder + "/Hedrix"; }
 QString CapturePath(const frmSplitter& f) { return f.sProgramFolder + "/wmcap"; }
 QString ConverterPath(const frmSplitter& f) { return f.sProgramFolder + "/QvConverter"; }
 QString IndeoPath(const frmSplitter& f) { return f.sProgramFolder + "/Indeo"; }
@@ -71,6 +72,7 @@ QString WindowsMediaEncoderPath(const frmSplitter& f) { return f.sWinMediaEncode
 void ShowInstalledTools(frmSplitter& f) {
     f.mnuVirtualDub->setVisible(FileExists(VirtualDubPath(f)));
     f.mnuBatchEncoder->setVisible(FileExists(BatchEncoderPath(f)));
+    f.mnuHedrix->setVisible(FileExists(HeaderWriterPath(f)));
     f.mnuCapture->setVisible(FileExists(CapturePath(f)));
     f.mnuIndeo->setVisible(FileExists(IndeoPath(f)));
     f.mnuConvert->setVisible(true);
@@ -78,6 +80,10 @@ void ShowInstalledTools(frmSplitter& f) {
 
 void StartBatchEncoder(frmSplitter& f) {
     StartOrReport(f, BatchEncoderPath(f), "Can't find " + BatchEncoderPath(f) + ".");
+}
+
+void StartHeaderWriter(frmSplitter& f) {
+    StartOrReport(f, HeaderWriterPath(f), "Can't find " + HeaderWriterPath(f) + ".");
 }
 
 void StartConverter(frmSplitter& f) {

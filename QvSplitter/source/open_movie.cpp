@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QScopedValueRollback>
 
 #include "render-recipe/rounding.h"
@@ -13,6 +14,7 @@
 #include "source/file_names.h"
 #include "source/position_bar.h"
 #include "source/selection_editing.h"
+#include "source/selection_undo.h"
 #include "source/snapshots.h"
 #include "source/time_text.h"
 #include "tickbar/qv_tick.h"
@@ -123,6 +125,8 @@ void SetUpWindow(frmSplitter& f, ComPtr<IMediaDet> detector, const QString& name
     f.ToolButton(QStringLiteral("PreviewFromDisk"))
         ->setToolTip("Preview " + StripPath(f.sSourceFile));
     SetStart(f);
+    ResetSelectionHistory(f);
+    EnableSelectionCommands(f, true);
 }
 
 }  // namespace
@@ -147,18 +151,25 @@ void SetStreamInfo(frmSplitter& f, double length_s, double rate) {
 }
 
 void OpenMovie(frmSplitter& f) {
+    if (f.bOpening) return;
+    const QString name = f.Prompts().OpenFileName(QtNameFilter(SetFilter()));
+    if (name.isEmpty()) return;
+    OpenMovieFile(f, name);
+}
+
+void OpenMovieFile(frmSplitter& f, const QString& name) {
     // The open pumps events; an Open started from one of them would mix its movie into this
     // one (its detector and counts with our path and streams), so it is refused.
-    if (f.bOpening) return;
+    if (f.bOpening || name.isEmpty()) return;
     QScopedValueRollback opening(f.bOpening, true);
     f.bOpenFailed = false;
     BusyCursor busy;
-    const QString name = f.Prompts().OpenFileName(QtNameFilter(SetFilter()));
-    if (name.isEmpty()) return;
     QFileInfo file(name);
     if (!file.exists() || file.size() == 0) {
         busy.Restore();
-        f.Prompts().Message("The file " + name + " is empty.", PromptIcon::None);
+        f.Prompts().Message(
+            "The file " + name + (file.exists() ? " is empty." : " cannot be found."),
+            PromptIcon::Warning);
         return;
     }
     if (!FileExists(name)) return;
@@ -184,4 +195,11 @@ void OpenMovie(frmSplitter& f) {
         return;
     }
     SetUpWindow(f, std::move(detector), name, scan, busy);
+}
+
+QString DroppedMovie(const frmSplitter& f, const QMimeData* data) {
+    if (!data || !f.mnuNew->isEnabled() || f.bOpening) return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
 }

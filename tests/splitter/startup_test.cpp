@@ -116,6 +116,22 @@ TEST_F(StartupTest, ToolsShowByTheirProgramsAndReportThemWhenGone) {
     EXPECT_EQ(prompts.messages[1].text, "Qv Video Converter is not installed.");
 }
 
+TEST_F(StartupTest, HeaderWriterIsATool) {
+    const QString hedrix = PlaceProgram("Hedrix");
+    ASSERT_TRUE(Load());
+    frmSplitter& f = *window;
+    EXPECT_EQ(VisibleTools(),
+              QStringList({"Hide Selected Panel", "-", "Convert Audio or Video Format",
+                           "AVI Header Writer (Hedrix)"}));
+    f.mnuHedrix->trigger();
+    for (int i = 0; i < 200 && !QFile::exists(hedrix + ".ran"); ++i) QThread::msleep(25);
+    EXPECT_TRUE(QFile::exists(hedrix + ".ran"));
+    ASSERT_TRUE(QFile::remove(hedrix));
+    f.mnuHedrix->trigger();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, "Can't find " + program_folder + "/Hedrix.");
+}
+
 TEST_F(StartupTest, WindowsMediaEncoderFoundThroughTheRegistry) {
     const QString folder = temp.filePath("wme");
     QDir().mkpath(folder);
