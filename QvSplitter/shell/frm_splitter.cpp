@@ -69,12 +69,10 @@ QLabel* PanelTitle(QFrame* panel, const QString& text, const QColor& colour) {
     return title;
 }
 
-TwipsLabel* Picture(QWidget* parent, double left, bool stretch) {
-    auto* picture = new TwipsLabel(parent);
+TwipsLabel* Picture(QWidget* parent, double left) {
+    auto* picture = new PictureBox(parent);
     picture->setFrameShape(QFrame::Panel);
     picture->setFrameShadow(QFrame::Sunken);
-    picture->setScaledContents(stretch);
-    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->SetGeometryTwips(left, kPictureTop, kPanelWidth, kPictureHeight);
     return picture;
 }
@@ -150,7 +148,7 @@ RangePanel BuildRangePanel(QWidget* client, double left, const RangeLook& look) 
     p.down = Button(p.panel, QStringLiteral("\u25BC"), P - 255, 420, 210, 360);
     p.down->setToolTip(QStringLiteral("Hold down ENTER key to scroll down"));
     p.strip = Strip(p.panel, look.strip_colour, P - 255, 825);
-    p.picture = Picture(client, left, true);
+    p.picture = Picture(client, left);
     // The selection controls show once a movie is open.
     for (QWidget* w : std::initializer_list<QWidget*>{p.apply, p.entry, p.up, p.down, p.strip})
         w->hide();
@@ -366,7 +364,7 @@ void frmSplitter::BuildSelectedPanel(QWidget* client) {
     ctrlSlider->setToolTip(QStringLiteral("Scroll to change the selected frame"));
     ctrlSlider->setTickInterval(100);
     PlaceTwips(ctrlSlider, 45, 810, P - 105, 420);
-    picPreview = Picture(client, 135, false);
+    picPreview = Picture(client, 135);
     for (QWidget* w : {static_cast<QWidget*>(ctrlSlider), static_cast<QWidget*>(Command1),
                        static_cast<QWidget*>(Command2)})
         w->hide();

@@ -35,6 +35,7 @@ public:
     QString sSourceFile;
     ComPtr<IMediaDet> oMediaDet;
     double dFrameRate = 0;
+    double dPictureAspect = 0;  // width over height as shown; 0 when not known
     int32_t lFrameCount = 0;
     int32_t lStartFrame = 0;
     int32_t lEndFrame = 0;

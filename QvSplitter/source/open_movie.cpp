@@ -27,6 +27,7 @@ const QString kAudioType = QString::fromStdString(GuidToString(MEDIATYPE_Audio))
 struct StreamScan {
     LONG streams = 0;
     LONG video_index = -1;
+    double picture_aspect = 0;
 };
 
 // Walks the streams in order; each video stream applies its length and rate, so the last wins.
@@ -48,6 +49,8 @@ StreamScan ScanStreams(frmSplitter& f, IMediaDet* detector) {
             f.bHasAudio = true;
         }
     }
+    if (scan.video_index >= 0 && FAILED(detector->get_PictureAspect(&scan.picture_aspect)))
+        scan.picture_aspect = 0;
     return scan;
 }
 
@@ -95,6 +98,7 @@ void SetUpWindow(frmSplitter& f, ComPtr<IMediaDet> detector, const QString& name
     ForgetPreviousPictures(f);
     f.lblSelected->hide();
     f.oMediaDet = std::move(detector);
+    f.dPictureAspect = scan.picture_aspect;
     Pump();
     if (!name.isEmpty()) f.sSourceFile = name;
     Pump();

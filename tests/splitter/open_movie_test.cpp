@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "render-recipe/rounding.h"
 #include "source/selection_editing.h"
 #include "source/snapshots.h"
 #include "source/time_text.h"
@@ -279,16 +280,20 @@ TEST_F(SplitterWindowTest, RefreshFollowsTheSliderOncePending) {
     EXPECT_EQ(f.ToolButton("Play")->toolTip(), "Play the most recently saved file.");
 }
 
-TEST_F(SplitterWindowTest, GrabSizeRoundsHalvesToEven) {
+// The grab fills the panel's inside in the movie's own shape (4:3 here), at the panel's size
+// as placed (twips rounded, halves to even).
+TEST_F(SplitterWindowTest, GrabTakesThePanelsWidthInTheMoviesShape) {
     Open(TestMovie::VideoOnly);
     frmSplitter& f = *window;
     for (auto [width_twips, width_px] : {std::pair{2992.5, 200}, {3007.5, 200}, {2990.0, 199}}) {
-        f.picPreview->SetGeometryTwips(135, 0, width_twips, 2655);
+        f.picPreview->SetGeometryTwips(135, 0, width_twips, 3315);
+        ASSERT_EQ(f.picPreview->width(), width_px) << width_twips;
         ASSERT_TRUE(GrabFrame(f, 0));
         auto bitmap = ReadBmp(SnapshotPath(f).toStdString());
         ASSERT_TRUE(bitmap.has_value());
-        EXPECT_EQ(bitmap->width, width_px) << width_twips;
-        EXPECT_EQ(bitmap->height, 177);
+        const int inside = f.picPreview->contentsRect().width();
+        EXPECT_EQ(bitmap->width, inside) << width_twips;
+        EXPECT_EQ(bitmap->height, RoundHalfEven(inside * 3 / 4.0)) << width_twips;
         EXPECT_EQ(bitmap->bits_per_pixel, 24);
     }
 }
