@@ -57,8 +57,9 @@ QString QtUserPrompts::OpenFileName(const QString& name_filter) {
 }
 
 QString QtUserPrompts::SaveFileName(const QString& name_filter, const QString& proposed_path) {
+    // The program asks its own question before replacing a file: the dialog asks none.
     return QFileDialog::getSaveFileName(parent_, QStringLiteral("Save As"), proposed_path,
-                                        name_filter);
+                                        name_filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
 void UserPrompts::RunDialog(QDialog& dialog) { dialog.exec(); }

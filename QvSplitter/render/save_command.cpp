@@ -12,6 +12,7 @@
 #include "shell/busy_cursor.h"
 #include "shell/command_enabling.h"
 #include "shell/frm_splitter.h"
+#include "source/file_helpers.h"
 #include "source/file_names.h"
 #include "source/position_bar.h"
 
@@ -40,7 +41,8 @@ bool ClearTarget(frmSplitter& f, const QString& target) {
 }  // namespace
 
 void SaveCommand(frmSplitter& f) {
-    f.lblWriteFileName->setText(SuggestedTarget(f.lblReadFileName->text(), f.lSaveCount));
+    f.lblWriteFileName->setText(
+        FreeSuggestedTarget(f.lblReadFileName->text(), f.lSaveCount, FileOrLinkExists));
     QString chosen =
         f.Prompts().SaveFileName(QtNameFilter(SetFilter()), f.lblWriteFileName->text());
     if (chosen.isEmpty()) return;

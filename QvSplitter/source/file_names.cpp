@@ -3,10 +3,22 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <limits>
 
 QString SuggestedTarget(const QString& source_path, int32_t save_count) {
     QString stem = source_path.left(std::max<qsizetype>(0, source_path.size() - 4));
     return stem + "_" + QString::number(save_count) + ".avi";
+}
+
+QString FreeSuggestedTarget(const QString& source_path, int32_t save_count,
+                            const std::function<bool(const QString&)>& exists) {
+    constexpr int32_t kTries = 1000;
+    QString target;
+    for (int32_t i = 0; i < kTries && save_count <= std::numeric_limits<int32_t>::max() - i; ++i) {
+        target = SuggestedTarget(source_path, save_count + i);
+        if (!exists(target)) break;
+    }
+    return target;
 }
 
 namespace {

@@ -184,7 +184,7 @@ void OpenMovieFile(frmSplitter& f, const QString& name) {
         if (FAILED(detector->put_Filename(path.Get()))) detector.Reset();
     }
     f.lblReadFileName->setText(name);
-    const QString target = SuggestedTarget(name, f.lSaveCount);
+    const QString target = FreeSuggestedTarget(name, f.lSaveCount, FileOrLinkExists);
     f.lblWriteFileName->setText(target);
     f.lblPlaybackFileName->setText(target);
 

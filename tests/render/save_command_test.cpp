@@ -14,6 +14,7 @@
 #include "render/render_trimmed_clip.h"
 #include "save_fixture.h"
 #include "saved_file.h"
+#include "source/open_movie.h"
 
 namespace {
 
@@ -188,6 +189,25 @@ TEST_F(SaveTest, ProposedNamesAndCancelInTheSaveDialog) {
     EXPECT_EQ(ReadSavedFile(Target("first").toStdString()).frames, FrameRun(0, 5));
     EXPECT_TRUE(window->mnuPlay->isEnabled());
     EXPECT_TRUE(window->ToolButton("Play")->isEnabled());
+}
+
+// The save count starts at 0 with every run, but the files of earlier runs stay: the proposal
+// passes over every name that is taken, even by a link that points nowhere.
+TEST_F(SaveTest, ProposedNameIsOneThatDoesNotExistYet) {
+    const QString source = Target("clip.avi");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(TestMoviePath(TestMovie::VideoOnly)), source));
+    for (const char* taken : {"clip_0.avi", "clip_1.avi"}) {
+        QFile file(Target(taken));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(Target("nowhere"), Target("clip_2.avi")));
+    OpenMovieFile(*window, source);
+    ASSERT_TRUE(window->bFileLoaded);
+    EXPECT_EQ(window->lblWriteFileName->text(), Target("clip_3.avi"));
+    SaveAs(QString());
+    ASSERT_EQ(prompts.proposed_paths.size(), 1u);
+    EXPECT_EQ(prompts.proposed_paths[0], Target("clip_3.avi"));
+    EXPECT_EQ(window->lSaveCount, 0);
 }
 
 TEST_F(SaveTest, CancelledCodecDialogLeavesTheGraphUnrun) {

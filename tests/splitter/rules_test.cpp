@@ -196,6 +196,20 @@ TEST(FileNamesTest, SuggestedTargetCutsFourCharacters) {
     EXPECT_EQ(SuggestedTarget("ab", 1), "_1.avi");
 }
 
+TEST(FileNamesTest, FreeSuggestedTargetSkipsTakenNames) {
+    const QStringList taken = {"/a/b_2.avi", "/a/b_3.avi", "/a/b_5.avi"};
+    auto exists = [&taken](const QString& path) { return taken.contains(path); };
+    EXPECT_EQ(FreeSuggestedTarget("/a/b.avi", 0, exists), "/a/b_0.avi");
+    EXPECT_EQ(FreeSuggestedTarget("/a/b.avi", 2, exists), "/a/b_4.avi");
+    EXPECT_EQ(FreeSuggestedTarget("/a/b.avi", 5, exists), "/a/b_6.avi");
+    // Counting ends without overflowing.
+    EXPECT_EQ(FreeSuggestedTarget("/a/b.avi", INT32_MAX, [](const QString&) { return true; }),
+              "/a/b_2147483647.avi");
+    // Everything taken: a thousand tries, then the last name tried.
+    EXPECT_EQ(FreeSuggestedTarget("/a/b.avi", 0, [](const QString&) { return true; }),
+              "/a/b_999.avi");
+}
+
 TEST(FileNamesTest, FilterOffersEveryMovieKindAndAllFiles) {
     const QStringList entries = QtNameFilter(SetFilter()).split(";;");
     ASSERT_GE(entries.size(), 3);
