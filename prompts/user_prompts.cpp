@@ -52,8 +52,8 @@ PromptAnswer QtUserPrompts::Message(const QString& text, PromptIcon icon, Prompt
     }
 }
 
-QString QtUserPrompts::OpenFileName(const QString& name_filter) {
-    return QFileDialog::getOpenFileName(parent_, QStringLiteral("Open"), {}, name_filter);
+QString QtUserPrompts::OpenFileName(const QString& name_filter, const QString& folder) {
+    return QFileDialog::getOpenFileName(parent_, QStringLiteral("Open"), folder, name_filter);
 }
 
 QString QtUserPrompts::SaveFileName(const QString& name_filter, const QString& proposed_path) {

@@ -223,6 +223,8 @@ QAction* frmSplitter::ToolButton(const QString& key) const {
 void frmSplitter::BuildMenus() {
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuNew = mnuFile->addAction(QStringLiteral("&Open"));
+    mnuRecent = mnuFile->addMenu(QStringLiteral("Open &Recent"));
+    mnuRecent->setEnabled(false);
     mnuSave = mnuFile->addAction(QStringLiteral("Save &As..."));
     mnuPlay = mnuFile->addAction(QStringLiteral("&Play"));
     mnuFile->addSeparator();

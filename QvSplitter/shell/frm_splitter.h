@@ -66,6 +66,7 @@ public:
     // Menus and toolbar.
     QToolBar* Toolbar1 = nullptr;
     QAction* mnuNew = nullptr;
+    QMenu* mnuRecent = nullptr;  // File > Open Recent: the last ten movies
     QAction* mnuSave = nullptr;
     QAction* mnuPlay = nullptr;
     QAction* mnuExit = nullptr;

@@ -9,6 +9,7 @@
 #include "render-recipe/rounding.h"
 #include "shell/busy_cursor.h"
 #include "shell/frm_splitter.h"
+#include "shell/remembered_choices.h"
 #include "source/clip_text.h"
 #include "source/file_helpers.h"
 #include "source/file_names.h"
@@ -156,7 +157,7 @@ void SetStreamInfo(frmSplitter& f, double length_s, double rate) {
 
 void OpenMovie(frmSplitter& f) {
     if (f.bOpening) return;
-    const QString name = f.Prompts().OpenFileName(QtNameFilter(SetFilter()));
+    const QString name = f.Prompts().OpenFileName(QtNameFilter(SetFilter()), LastMovieFolder());
     if (name.isEmpty()) return;
     OpenMovieFile(f, name);
 }
@@ -199,6 +200,7 @@ void OpenMovieFile(frmSplitter& f, const QString& name) {
         return;
     }
     SetUpWindow(f, std::move(detector), name, scan, busy);
+    RememberOpenedMovie(f, name);
 }
 
 QString DroppedMovie(const frmSplitter& f, const QMimeData* data) {

@@ -16,7 +16,7 @@ PromptAnswer SavePrompts::Message(const QString& text, PromptIcon icon, PromptBu
     return answer;
 }
 
-QString SavePrompts::OpenFileName(const QString&) {
+QString SavePrompts::OpenFileName(const QString&, const QString&) {
     if (open_answers.empty()) return {};
     QString answer = open_answers.front();
     open_answers.pop_front();

@@ -32,7 +32,7 @@ public:
 
     PromptAnswer Message(const QString& text, PromptIcon icon, PromptButtons buttons,
                          const QString&) override;
-    QString OpenFileName(const QString&) override;
+    QString OpenFileName(const QString&, const QString&) override;
     QString SaveFileName(const QString&, const QString& proposed_path) override;
     void RunDialog(QDialog& dialog) override;
 };

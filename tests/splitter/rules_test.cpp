@@ -8,6 +8,7 @@
 
 #include "render-recipe/rounding.h"
 #include "source/file_names.h"
+#include "source/recent_files.h"
 #include "source/selection_editing.h"
 #include "source/selection_history.h"
 #include "source/time_text.h"
@@ -274,4 +275,20 @@ TEST(ClipTextTest, FramesTheSaveHolds) {
     EXPECT_EQ(ClipFramesText(7, 8), "Frame 7 (1 frame).");
     EXPECT_EQ(ClipFramesText(8, 8), "");
     EXPECT_EQ(ClipFramesText(9, 8), "");
+}
+
+TEST(RecentFilesTest, NewestFirstEachOnceAtMostTen) {
+    QStringList recent;
+    for (int i = 0; i < 12; ++i) recent = WithRecentFile(recent, QString("/m/%1.avi").arg(i));
+    ASSERT_EQ(recent.size(), kRecentFilesLimit);
+    EXPECT_EQ(recent.first(), "/m/11.avi");
+    EXPECT_EQ(recent.last(), "/m/2.avi");
+    recent = WithRecentFile(recent, "/m/5.avi");  // opened again: to the front, not twice
+    EXPECT_EQ(recent.first(), "/m/5.avi");
+    EXPECT_EQ(recent.count("/m/5.avi"), 1);
+    EXPECT_EQ(recent.size(), kRecentFilesLimit);
+
+    const QStringList stored = {"/m/a.avi", "", "/m/gone.avi", "/m/a.avi", "/m/b.avi"};
+    EXPECT_EQ(StillRecent(stored, [](const QString& p) { return p != "/m/gone.avi"; }),
+              QStringList({"/m/a.avi", "/m/b.avi"}));
 }
