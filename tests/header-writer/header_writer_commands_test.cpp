@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QThread>
 #include <cstdio>
 
@@ -68,8 +69,8 @@ TEST_F(HedrixCommandsTest, OnlyTheHandlerCodeDecides) {
         {"DIV3", "DivX ;-) V 3 Low", 1},
         {"ap42", "Angel Potion V2", 2},
         {"AP4z", "Angel Potion Vz", 2},
-        {"xvid", "", -1},
-        {"mp42", "", -1},
+        {"xvid", "xvid is not in the list", -1},
+        {"mp42", "mp42 is not in the list", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.handler);
@@ -77,8 +78,9 @@ TEST_F(HedrixCommandsTest, OnlyTheHandlerCodeDecides) {
         ASSERT_TRUE(PatchFile(movie, 112, c.handler));
         Open(movie);
         const bool known = c.disabled_option >= 0;
-        EXPECT_EQ(form_.lblFourC[0]->text(), known ? QString::fromLatin1(c.handler) : QString());
-        EXPECT_EQ(form_.lblFourC[1]->text(), known ? QStringLiteral("MP43") : QString());
+        // Known or not, the codes the file holds are shown.
+        EXPECT_EQ(form_.lblFourC[0]->text(), QString::fromLatin1(c.handler));
+        EXPECT_EQ(form_.lblFourC[1]->text(), QStringLiteral("MP43"));
         EXPECT_EQ(form_.lblExp->text(), QString::fromLatin1(c.description));
         EXPECT_EQ(form_.Command4->isEnabled(), known);
         for (int i = 0; i < 3; ++i)
@@ -205,6 +207,22 @@ TEST_F(HedrixCommandsTest, ExitClosesTheWindow) {
     ASSERT_TRUE(form_.isVisible());
     form_.Command5->click();
     EXPECT_FALSE(form_.isVisible());
+}
+
+// An MPEG-4 AVI as ffmpeg writes it carries "FMP4": shown with its codes and the reason, not
+// as empty boxes.
+TEST_F(HedrixCommandsTest, FfmpegMpeg4MovieShowsItsCodesAndWhy) {
+    const QString movie = folder_.Path("ffmpeg.avi");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25",
+                            "-frames:v", "5", "-c:v", "mpeg4", "-threads", "1", "-y", movie});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0);
+    Open(movie);
+    EXPECT_EQ(form_.lblFourC[0]->text(), "FMP4");
+    EXPECT_EQ(form_.lblFourC[1]->text(), "FMP4");
+    EXPECT_EQ(form_.lblExp->text(), "FMP4 is not in the list");
+    EXPECT_FALSE(form_.Command4->isEnabled());
 }
 
 }  // namespace
