@@ -66,10 +66,8 @@ TEST_F(HedrixCommandsTest, OnlyTheHandlerCodeDecides) {
         const char* description;
         int disabled_option;  // -1: not recognised
     } cases[] = {
-        {"DIV3", "DivX ;-) V 3 Low", 1},
-        {"ap42", "Angel Potion V2", 2},
-        {"AP4z", "Angel Potion Vz", 2},
-        {"xvid", "xvid is not in the list", -1},
+        {"DIV3", "DivX ;-) V 3 Low", 1},         {"ap42", "Angel Potion V2", 2},
+        {"AP4z", "Angel Potion Vz", 2},          {"xvid", "xvid is not in the list", -1},
         {"mp42", "mp42 is not in the list", -1},
     };
     for (const auto& c : cases) {
