@@ -56,7 +56,8 @@ void PreviewSource(frmSplitter& f) {
 void PlaySavedFile(frmSplitter& f) {
     const QString path = f.lblPlaybackFileName->text();
     if (path.isEmpty()) {
-        f.Prompts().Message(QStringLiteral("No target file has been saved."), PromptIcon::None);
+        f.Prompts().Message(QStringLiteral("No target file has been saved."),
+                            PromptIcon::Information);
         return;
     }
     if (!IsFile(path)) return;

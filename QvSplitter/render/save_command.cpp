@@ -26,7 +26,7 @@ bool ClearTarget(frmSplitter& f, const QString& target) {
     PromptAnswer answer =
         f.Prompts().Message(QStringLiteral("A file named ") + target +
                                 QStringLiteral(" already exists.\nDo you want to replace it?"),
-                            PromptIcon::None, PromptButtons::YesNo);
+                            PromptIcon::Question, PromptButtons::YesNo);
     if (answer != PromptAnswer::Yes) return false;
     bool removed = QFile::remove(target);
     Pump();

@@ -32,7 +32,7 @@ bool CloseQuery(frmSplitter& f) {
         f.Prompts().Message(QStringLiteral("Cannot unload while the trimmed frames are being "
                                            "previewed.\nStop the Trimmed Movie Preview and then "
                                            "exit."),
-                            PromptIcon::None);
+                            PromptIcon::Warning);
         return true;
     }
     Pump();

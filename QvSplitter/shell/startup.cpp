@@ -154,7 +154,7 @@ bool LoadSplitter(frmSplitter& f, const QString& program_folder, const QString& 
     f.CmdCancel->hide();
     f.sUserName = LoginName();
     if (!SettingsWritable()) {
-        f.Prompts().Message(RightsMessage(f.sUserName), PromptIcon::None);
+        f.Prompts().Message(RightsMessage(f.sUserName), PromptIcon::Critical);
         return false;
     }
     SizeAndPlace(f, output_base);

@@ -31,11 +31,11 @@ qint64 StartProgram(const QString& path) {
 
 void StartOrReport(frmSplitter& f, const QString& path, const QString& missing) {
     if (!FileExists(path)) {
-        f.Prompts().Message(missing, PromptIcon::None);
+        f.Prompts().Message(missing, PromptIcon::Warning);
         return;
     }
     if (StartProgram(path) == 0)
-        f.Prompts().Message(QStringLiteral("Can't start ") + path + u'.', PromptIcon::None);
+        f.Prompts().Message(QStringLiteral("Can't start ") + path + u'.', PromptIcon::Critical);
 }
 
 // A process that has ended but is not yet reaped (a zombie) counts as ended.
@@ -131,7 +131,7 @@ QRect CapturePlacement(int screen_width, int screen_height, const QString& activ
 
 void StartCaptureTool(frmSplitter& f) {
     if (!FileExists(CapturePath(f))) {
-        f.Prompts().Message(CaptureMissingMessage(f.sProgramFolder), PromptIcon::None);
+        f.Prompts().Message(CaptureMissingMessage(f.sProgramFolder), PromptIcon::Information);
         return;
     }
     BusyCursor busy;

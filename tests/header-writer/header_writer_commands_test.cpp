@@ -123,6 +123,7 @@ TEST_F(HedrixCommandsTest, ChangeWithoutAnOptionAsksForOne) {
     form_.Command4->click();
     ASSERT_EQ(prompts_.messages.size(), 1u);
     EXPECT_EQ(prompts_.messages[0], QStringLiteral("Please select an option"));
+    EXPECT_EQ(prompts_.kinds[0], MessageKind::Information);
     EXPECT_EQ(ReadAll(movie), before);
 }
 
@@ -167,6 +168,7 @@ TEST_F(HedrixCommandsTest, RefusedChangesAreToldAndLeaveTheFile) {
         ChangeTo(1);
         ASSERT_EQ(prompts_.messages.size(), 1u);
         EXPECT_TRUE(prompts_.messages[0].contains(movie)) << prompts_.messages[0].toStdString();
+        EXPECT_EQ(prompts_.kinds[0], MessageKind::Warning);
         EXPECT_TRUE(prompts_.messages[0].contains(QString::fromLatin1(c.message_part)))
             << prompts_.messages[0].toStdString();
         EXPECT_EQ(QFileInfo::exists(movie), existed);

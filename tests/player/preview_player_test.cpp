@@ -198,7 +198,7 @@ TEST_F(PreviewPlayerTest, PlayWithoutASavedFile) {
     window->mnuPlay->trigger();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "No target file has been saved.");
-    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::None);
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Information);
     window->lblPlaybackFileName->setText(temp.path() + "/missing.avi");
     bool shown = RunWithPlayer([&] { window->mnuPlay->trigger(); }, [](frmPreview&) {});
     EXPECT_FALSE(shown);

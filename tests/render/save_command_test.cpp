@@ -136,7 +136,7 @@ TEST_F(SaveTest, ExistingTargetIsReplacedOnYesAndKeptOnNo) {
     EXPECT_EQ(prompts.messages[0].text,
               "A file named " + target + " already exists.\nDo you want to replace it?");
     EXPECT_EQ(prompts.messages[0].buttons, PromptButtons::YesNo);
-    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::None);
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Question);
     EXPECT_EQ(QFileInfo(target).size(), 3);
     EXPECT_EQ(window->lSaveCount, 0);
     EXPECT_EQ(window->lblPlaybackFileName->text(), target);

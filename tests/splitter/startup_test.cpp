@@ -131,6 +131,7 @@ TEST_F(StartupTest, HeaderWriterIsATool) {
     f.mnuHedrix->trigger();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "Can't find " + program_folder + "/Hedrix.");
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Warning);
 }
 
 TEST_F(StartupTest, WindowsMediaEncoderFoundThroughTheRegistry) {
