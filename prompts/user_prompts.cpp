@@ -62,4 +62,8 @@ QString QtUserPrompts::SaveFileName(const QString& name_filter, const QString& p
                                         name_filter, nullptr, QFileDialog::DontConfirmOverwrite);
 }
 
+QString QtUserPrompts::FolderName(const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent_, QStringLiteral("Output folder"), folder);
+}
+
 void UserPrompts::RunDialog(QDialog& dialog) { dialog.exec(); }

@@ -23,6 +23,8 @@ public:
     virtual QString OpenFileName(const QString& name_filter, const QString& folder = {}) = 0;
     /// The save dialog with a proposed path; empty when cancelled.
     virtual QString SaveFileName(const QString& name_filter, const QString& proposed_path) = 0;
+    /// A folder chooser showing `folder` first; empty when cancelled.
+    virtual QString FolderName(const QString& folder) = 0;
     /// Runs one of the program's own dialogs modally; tests work its controls instead.
     virtual void RunDialog(QDialog& dialog);
 };
@@ -35,6 +37,7 @@ public:
                          const QString& title) override;
     QString OpenFileName(const QString& name_filter, const QString& folder) override;
     QString SaveFileName(const QString& name_filter, const QString& proposed_path) override;
+    QString FolderName(const QString& folder) override;
 
 private:
     QWidget* parent_;

@@ -16,6 +16,14 @@ PromptAnswer SavePrompts::Message(const QString& text, PromptIcon icon, PromptBu
     return answer;
 }
 
+QString SavePrompts::FolderName(const QString& folder) {
+    shown_folders.push_back(folder);
+    if (folder_answers.empty()) return {};
+    QString answer = folder_answers.front();
+    folder_answers.pop_front();
+    return answer;
+}
+
 QString SavePrompts::OpenFileName(const QString&, const QString&) {
     if (open_answers.empty()) return {};
     QString answer = open_answers.front();

@@ -34,6 +34,10 @@ public:
                          const QString&) override;
     QString OpenFileName(const QString&, const QString&) override;
     QString SaveFileName(const QString&, const QString& proposed_path) override;
+    /// Answers with the next of `folder_answers` (empty: cancelled).
+    QString FolderName(const QString& folder) override;
+    std::deque<QString> folder_answers;
+    std::vector<QString> shown_folders;
     void RunDialog(QDialog& dialog) override;
 };
 

@@ -44,6 +44,7 @@ public:
         return answer;
     }
     QString SaveFileName(const QString&, const QString&) override { return {}; }
+    QString FolderName(const QString&) override { return {}; }
 };
 
 class SplitterWindowTest : public ::testing::Test {
