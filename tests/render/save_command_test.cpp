@@ -233,7 +233,7 @@ TEST_F(SaveTest, StopEndsTheRunAndBringsTheWindowBack) {
             bar_max = window->ProgressBar1->maximum();
             window->ToolButton("Stop")->trigger();
         });
-        d.CmdOK->click();
+        ClickOk(d);
     });
     SaveAs(Target("stopped.avi"));
     EXPECT_TRUE(stop_was_visible);

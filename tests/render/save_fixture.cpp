@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 
 #include "source/open_movie.h"
 #include "source/selection_editing.h"
@@ -51,7 +52,10 @@ void SavePrompts::RunDialog(QDialog& dialog) {
     script(codecs);
 }
 
-void ClickOk(frmCodecDialog& d) { d.CmdOK->click(); }
+void ClickOk(frmCodecDialog& d) {
+    d.ListVideoCodecs->setCurrentRow(0);  // "<<< No Compression >>>"
+    d.CmdOK->click();
+}
 
 namespace {
 
@@ -86,6 +90,8 @@ void SaveTest::SetUpTestSuite() {
 }
 
 void SaveTest::SetUp() {
+    // Settings of this test alone: a save keeps the codecs it used.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, temp.filePath("config"));
     frmCodecDialog::bCodecCancelled = false;
     frmCodecDialog::bInsertFailed = false;
     window = std::make_unique<frmSplitter>(&prompts);

@@ -41,7 +41,7 @@ public:
     void RunDialog(QDialog& dialog) override;
 };
 
-/// Scripts for the codec dialog.
+/// Scripts for the codec dialog. ClickOk: "<<< No Compression >>>", then OK.
 void ClickOk(frmCodecDialog& d);
 /// Selects the first entry whose identifier contains `video_factory` (and `audio_factory`,
 /// when given), then OK.
