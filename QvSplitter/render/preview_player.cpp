@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 
 #include "com/bstr.h"
 #include "render-recipe/rounding.h"
@@ -101,6 +102,9 @@ void ConnectPreviewHandlers(frmPreview& p) {
     for (int i = 0; i < 3; ++i)
         QObject::connect(p.optPlaybackRate[i], &QRadioButton::clicked, &p,
                          [&p, i] { ChooseRate(p, i); });
+    // Escape closes the player, as the Exit button does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &p);
+    QObject::connect(escape, &QShortcut::activated, &p, [&p] { ExitPreview(p); });
     p.tmrTimer->start();
 }
 

@@ -179,6 +179,20 @@ TEST_F(PreviewPlayerTest, ClosingReleasesTheGraph) {
     EXPECT_FALSE(p.oVideoWindow);
 }
 
+TEST_F(PreviewPlayerTest, EscapeClosesThePlayer) {
+    frmPreview p;
+    bool unloaded = false;
+    QObject::connect(&p, &frmPreview::Unloaded, [&] { unloaded = true; });
+    p.show();
+    FileOpen(p, AviPath());
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    QTest::keyClick(&p, Qt::Key_Escape);
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_TRUE(unloaded);
+    EXPECT_FALSE(p.oMediaControl);
+}
+
 TEST_F(PreviewPlayerTest, FileThatCannotPlayLeavesThePlayerOpen) {
     for (TestMovie movie : {TestMovie::RandomBytes, TestMovie::Empty}) {
         frmPreview p;
