@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
+#include <algorithm>
 
 #include "com/bstr.h"
 #include "render-recipe/rounding.h"
@@ -204,12 +205,18 @@ void ToggleControls(frmPreview& p) {
     p.CentreOnScreen();
 }
 
+// The outside holds the frame and the menu bar besides the picture and the button bar, so the
+// whole picture shows; the size fields give the size asked for, which a window manager may
+// apply only later.
 void SizeToVideo(frmPreview& p, int width_px, int height_px) {
     p.picVideoWindow->resize(width_px, height_px);
-    p.SetOuterSizeTwips(width_px * kTwipsPerPixel,
-                        (p.Picture1->height() + height_px) * kTwipsPerPixel);
-    p.Label3->setText(QString::number(p.OuterWidthTwips() / kTwipsPerPixel));
-    p.Label5->setText(QString::number(p.OuterHeightTwips() / kTwipsPerPixel));
+    const QSize frame = p.frameGeometry().size() - p.geometry().size();
+    const int menu = p.menuBar()->isHidden() ? 0 : p.menuBar()->sizeHint().height();
+    const int width = width_px + frame.width();
+    const int height = frame.height() + menu + p.Picture1->height() + height_px;
+    p.SetOuterSizeTwips(width * kTwipsPerPixel, height * kTwipsPerPixel);
+    p.Label3->setText(QString::number(std::max(width, p.OuterWidthTwips() / kTwipsPerPixel)));
+    p.Label5->setText(QString::number(height));
 }
 
 void ReleasePlayer(frmPreview& p, bool pump) {

@@ -3,6 +3,7 @@
 #include "render/preview_player.h"
 
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -71,7 +72,10 @@ TEST_F(PreviewPlayerTest, OpeningShowsTheFactsSizesToTheVideoAndPlays) {
     EXPECT_EQ(p.picVideoWindow->size(), QSize(160, 120));
     EXPECT_EQ(p.Label3->text(), QString::number(p.frameGeometry().width()));
     EXPECT_EQ(p.Label5->text(), QString::number(p.frameGeometry().height()));
-    EXPECT_EQ(p.frameGeometry().size(), QSize(160, 120 + p.Picture1->height()));
+    // The inside holds the whole picture: the menu bar and the frame take none of it.
+    EXPECT_EQ(p.geometry().size(), QSize(160, p.menuBar()->height() + 120 + p.Picture1->height()));
+    EXPECT_GE(p.centralWidget()->height(), 120 + p.Picture1->height());
+    EXPECT_LE(p.picVideoWindow->geometry().bottom(), p.Picture1->geometry().top() - 1);
     EXPECT_TRUE(p.bPlaying);
     EXPECT_EQ(GraphState(p), 2);
     ExpectButtons(p, false, true, true);
