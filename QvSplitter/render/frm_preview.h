@@ -40,6 +40,7 @@ public:
     QToolButton* cmdPause = nullptr;
     QToolButton* cmdStop = nullptr;
     QToolButton* cmdExit = nullptr;
+    QSlider* slPosition = nullptr;  // the seek bar beside the buttons, in milliseconds
     QWidget* Picture2 = nullptr;
     QSlider* slVolume = nullptr;
     QSlider* slBalance = nullptr;

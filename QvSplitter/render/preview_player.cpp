@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <algorithm>
+#include <cmath>
 
 #include "com/bstr.h"
 #include "render-recipe/rounding.h"
@@ -96,6 +97,12 @@ void ConnectPreviewHandlers(frmPreview& p) {
     QObject::connect(p.mnuControls, &QAction::triggered, &p, [&p] { ToggleControls(p); });
     QObject::connect(p.Command1, &QPushButton::clicked, &p, [&p] { ToggleControls(p); });
     QObject::connect(p.tmrTimer, &QTimer::timeout, &p, [&p] { PreviewTick(p); });
+    QObject::connect(p.slPosition, &QSlider::sliderMoved, &p, [&p](int ms) { SeekPreview(p, ms); });
+    QObject::connect(p.slPosition, &QSlider::actionTriggered, &p, [&p](int action) {
+        // Clicks and keys on the bar move it by steps; the value comes after this signal.
+        if (action != QAbstractSlider::SliderMove)
+            QTimer::singleShot(0, &p, [&p] { SeekPreview(p, p.slPosition->value()); });
+    });
     QObject::connect(p.slVolume, &QSlider::valueChanged, &p, [&p] { ApplyVolume(p); });
     QObject::connect(p.slBalance, &QSlider::valueChanged, &p, [&p] { ApplyBalance(p); });
     p.slVolume->installEventFilter(new MouseMoveWatcher(p.slVolume, [&p] { ApplyVolume(p); }));
@@ -118,6 +125,9 @@ void FileOpen(frmPreview& p, const QString& path) {
     if (p.oMediaPosition && SUCCEEDED(p.oMediaPosition->get_Duration(&length_s))) {
         p.dDuration = RoundTwoDecimals(length_s);
         p.txtDuration->setText(UserNumberText(p.dDuration));
+        p.slPosition->setRange(0, int(std::lround(length_s * 1000)));
+        p.slPosition->setPageStep(std::max(1, p.slPosition->maximum() / 10));
+        p.slPosition->setSingleStep(1000);
     }
     p.dStartPosition = 0;
     double rate = 0;
@@ -156,6 +166,7 @@ void StopPreview(frmPreview& p) {
     p.bPlaying = false;
     if (p.oMediaPosition) p.oMediaPosition->put_CurrentPosition(0);
     p.txtElapsed->setText(QStringLiteral("0.0"));
+    p.slPosition->setValue(0);
     SetButtons(p, true, false);
 }
 
@@ -170,13 +181,22 @@ void PreviewTick(frmPreview& p) {
     if (!p.oMediaEvent || FAILED(p.oMediaEvent->WaitForCompletion(100, &code))) code = 0;
     if (code != 0) {
         p.txtElapsed->setText(UserNumberText(RoundTwoDecimals(p.dDuration)));
+        p.slPosition->setValue(p.slPosition->maximum());
         SetButtons(p, true, false);
         p.bPlaying = false;
         return;
     }
     double at_s = 0;
-    if (p.oMediaPosition && SUCCEEDED(p.oMediaPosition->get_CurrentPosition(&at_s)))
+    if (p.oMediaPosition && SUCCEEDED(p.oMediaPosition->get_CurrentPosition(&at_s))) {
         p.txtElapsed->setText(UserNumberText(RoundTwoDecimals(at_s)));
+        if (!p.slPosition->isSliderDown()) p.slPosition->setValue(int(std::lround(at_s * 1000)));
+    }
+}
+
+void SeekPreview(frmPreview& p, int ms) {
+    if (!p.oMediaPosition) return;
+    p.oMediaPosition->put_CurrentPosition(ms / 1000.0);
+    p.txtElapsed->setText(UserNumberText(RoundTwoDecimals(ms / 1000.0)));
 }
 
 void ChooseRate(frmPreview& p, int index) {

@@ -20,8 +20,10 @@ void PausePreview(frmPreview& p);
 void StopPreview(frmPreview& p);
 /// Stop, then close the window.
 void ExitPreview(frmPreview& p);
-/// One tick of the 250 ms timer.
+/// One tick of the 250 ms timer: the elapsed time and the seek bar follow the movie.
 void PreviewTick(frmPreview& p);
+/// The seek bar was moved: the movie goes to that place (milliseconds), playing or not.
+void SeekPreview(frmPreview& p, int ms);
 /// Rate option 0, 1 or 2: 50%, 100%, 200%.
 void ChooseRate(frmPreview& p, int index);
 /// "Show Controls" / "Show Video".

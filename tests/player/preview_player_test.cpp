@@ -183,6 +183,30 @@ TEST_F(PreviewPlayerTest, ClosingReleasesTheGraph) {
     EXPECT_FALSE(p.oVideoWindow);
 }
 
+// The seek bar follows the movie and moves it, playing or paused.
+TEST_F(PreviewPlayerTest, SeekBarFollowsAndMovesTheMovie) {
+    frmPreview p;
+    p.show();
+    FileOpen(p, AviPath());
+    EXPECT_NEAR(p.slPosition->maximum(), 3000, 100);
+    p.resize(400, p.height());  // the 160-pixel movie leaves the bar no room beside the buttons
+    QCoreApplication::processEvents();
+    EXPECT_GT(p.slPosition->width(), 200);
+    PausePreview(p);
+    p.slPosition->setSliderPosition(2000);  // as a drag ends there
+    emit p.slPosition->sliderMoved(2000);
+    double at_s = 0;
+    ASSERT_EQ(p.oMediaPosition->get_CurrentPosition(&at_s), S_OK);
+    EXPECT_NEAR(at_s, 2.0, 0.05);
+    EXPECT_EQ(p.txtElapsed->text(), "2");
+    PlayPreview(p);
+    WaitSeconds(1);
+    PreviewTick(p);
+    EXPECT_GT(p.slPosition->value(), 2000);
+    StopPreview(p);
+    EXPECT_EQ(p.slPosition->value(), 0);
+}
+
 TEST_F(PreviewPlayerTest, EscapeClosesThePlayer) {
     frmPreview p;
     bool unloaded = false;
