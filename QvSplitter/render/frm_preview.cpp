@@ -51,6 +51,7 @@ frmPreview::frmPreview(QWidget* parent) : QMainWindow(parent) {
     BuildControlsPanel(client);
     BuildMenus();
     tmrTimer = new QTimer(this);
+    tmrStopAt = new QTimer(this);
     ConnectPreviewHandlers(*this);
     LoadPreview(*this);
 }

@@ -97,6 +97,8 @@ void ConnectPreviewHandlers(frmPreview& p) {
     QObject::connect(p.mnuControls, &QAction::triggered, &p, [&p] { ToggleControls(p); });
     QObject::connect(p.Command1, &QPushButton::clicked, &p, [&p] { ToggleControls(p); });
     QObject::connect(p.tmrTimer, &QTimer::timeout, &p, [&p] { PreviewTick(p); });
+    p.tmrStopAt->setInterval(5);
+    QObject::connect(p.tmrStopAt, &QTimer::timeout, &p, [&p] { StopAtEndOfRange(p); });
     QObject::connect(p.slPosition, &QSlider::sliderMoved, &p, [&p](int ms) { SeekPreview(p, ms); });
     QObject::connect(p.slPosition, &QSlider::actionTriggered, &p, [&p](int action) {
         // Clicks and keys on the bar move it by steps; the value comes after this signal.
@@ -145,7 +147,8 @@ void PlayPreview(frmPreview& p) {
         double at_s = 0;
         p.oMediaPosition->get_CurrentPosition(&at_s);
         int64_t at = RoundHalfEven64(at_s);
-        if (at < RoundHalfEven64(p.dStartPosition) || RoundHalfEven64(p.dDuration) == at)
+        if (at < RoundHalfEven64(p.dStartPosition) || RoundHalfEven64(p.dDuration) == at ||
+            (p.dStopPosition > 0 && at_s >= p.dStopPosition))
             p.oMediaPosition->put_CurrentPosition(p.dStartPosition);
     }
     if (p.oMediaControl) p.oMediaControl->Run();
@@ -191,6 +194,25 @@ void PreviewTick(frmPreview& p) {
         p.txtElapsed->setText(UserNumberText(RoundTwoDecimals(at_s)));
         if (!p.slPosition->isSliderDown()) p.slPosition->setValue(int(std::lround(at_s * 1000)));
     }
+}
+
+void PlayRange(frmPreview& p, double start_s, double stop_s) {
+    p.dStartPosition = start_s;
+    p.dStopPosition = stop_s;
+    if (p.oMediaControl) p.oMediaControl->Pause();
+    if (p.oMediaPosition) p.oMediaPosition->put_CurrentPosition(start_s);
+    PlayPreview(p);
+    p.tmrStopAt->start();
+}
+
+void StopAtEndOfRange(frmPreview& p) {
+    double at_s = 0;
+    if (!p.bPlaying || p.dStopPosition <= 0 || !p.oMediaPosition ||
+        FAILED(p.oMediaPosition->get_CurrentPosition(&at_s)) || at_s < p.dStopPosition)
+        return;
+    PausePreview(p);
+    p.txtElapsed->setText(UserNumberText(RoundTwoDecimals(at_s)));
+    p.slPosition->setValue(int(std::lround(at_s * 1000)));
 }
 
 void SeekPreview(frmPreview& p, int ms) {

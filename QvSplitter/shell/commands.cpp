@@ -50,12 +50,6 @@ void LastFrameButton(frmSplitter& f) {
 
 void StopButton(frmSplitter& f) { f.bCancel = true; }
 
-// Space: the toolbar's step-through, as its button would run it (and stop it again).
-void StepSelectionKey(frmSplitter& f) {
-    if (f.ToolButton(QStringLiteral("PreviewTrimmed"))->isEnabled())
-        ToolbarButtonClick(f, QStringLiteral("PreviewTrimmed"));
-}
-
 const struct {
     const char* key;
     Command command;
@@ -86,7 +80,7 @@ const struct {
     {&frmSplitter::mnuRedo, RedoSelection},
     {&frmSplitter::mnuMarkStart, MarkStartAtSelected},
     {&frmSplitter::mnuMarkEnd, MarkEndAtSelected},
-    {&frmSplitter::mnuStepSelection, StepSelectionKey},
+    {&frmSplitter::mnuPlaySelection, PlaySelection},
     {&frmSplitter::mnuHideSelected, ToggleSelectedPanel},
     {&frmSplitter::mnuBatchEncoder, StartBatchEncoder},
     {&frmSplitter::mnuHedrix, StartHeaderWriter},
@@ -122,11 +116,6 @@ void ConnectCommands(frmSplitter& f) {
         Command command = row.command;
         QObject::connect(f.*row.entry, &QAction::triggered, &f, [&f, command] { command(f); });
     }
-    // Space is there exactly while the step-through's button is.
-    QAction* step_through = f.ToolButton(QStringLiteral("PreviewTrimmed"));
-    f.mnuStepSelection->setEnabled(step_through->isEnabled());
-    QObject::connect(step_through, &QAction::enabledChanged, f.mnuStepSelection,
-                     &QAction::setEnabled);
     // The hidden file strip's buttons carry the source preview and the step-through toggle.
     QObject::connect(f.cmdPreview, &QPushButton::clicked, &f, [&f] { PreviewSource(f); });
     QObject::connect(f.cmdPlay, &QPushButton::clicked, &f, [&f] { ToggleStepThrough(f); });

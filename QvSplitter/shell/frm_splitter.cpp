@@ -227,6 +227,7 @@ void frmSplitter::BuildMenus() {
     mnuRecent->setEnabled(false);
     mnuSave = mnuFile->addAction(QStringLiteral("Save &As..."));
     mnuPlay = mnuFile->addAction(QStringLiteral("&Play"));
+    mnuPlaySelection = mnuFile->addAction(QStringLiteral("Play Se&lection"));
     mnuFile->addSeparator();
     mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
 
@@ -237,7 +238,6 @@ void frmSplitter::BuildMenus() {
     mnuEdit->addSeparator();
     mnuMarkStart = mnuEdit->addAction(QStringLiteral("Set &Start to Selected Frame"));
     mnuMarkEnd = mnuEdit->addAction(QStringLiteral("Set &End to Selected Frame"));
-    mnuStepSelection = mnuEdit->addAction(QStringLiteral("Step &Through Selection"));
 
     mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
     mnuHideSelected = mnuTools->addAction(QStringLiteral("Hide Selected Panel"));
@@ -266,10 +266,10 @@ void frmSplitter::BuildMenus() {
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     mnuMarkStart->setShortcut(QKeySequence(Qt::Key_I));
     mnuMarkEnd->setShortcut(QKeySequence(Qt::Key_O));
-    mnuStepSelection->setShortcut(QKeySequence(Qt::Key_Space));
+    mnuPlaySelection->setShortcut(QKeySequence(Qt::Key_Space));
     mnuGenHelp->setShortcut(QKeySequence(Qt::Key_F1));
     for (QAction* entry :
-         {mnuSave, mnuPlay, mnuUndo, mnuRedo, mnuMarkStart, mnuMarkEnd, mnuStepSelection})
+         {mnuSave, mnuPlay, mnuUndo, mnuRedo, mnuMarkStart, mnuMarkEnd, mnuPlaySelection})
         entry->setEnabled(false);
 }
 

@@ -69,6 +69,7 @@ public:
     QMenu* mnuRecent = nullptr;  // File > Open Recent: the last ten movies
     QAction* mnuSave = nullptr;
     QAction* mnuPlay = nullptr;
+    QAction* mnuPlaySelection = nullptr;
     QAction* mnuExit = nullptr;
     QMenu* mnuFile = nullptr;
     QMenu* mnuEdit = nullptr;
@@ -76,7 +77,6 @@ public:
     QAction* mnuRedo = nullptr;
     QAction* mnuMarkStart = nullptr;
     QAction* mnuMarkEnd = nullptr;
-    QAction* mnuStepSelection = nullptr;
     QMenu* mnuTools = nullptr;
     QAction* mnuHideSelected = nullptr;
     QAction* mnuBlank2 = nullptr;

@@ -97,7 +97,7 @@ void MarkEndAtSelected(frmSplitter& f) {
 }
 
 void EnableSelectionCommands(frmSplitter& f, bool enabled) {
-    for (QAction* entry : {f.mnuMarkStart, f.mnuMarkEnd})
+    for (QAction* entry : {f.mnuMarkStart, f.mnuMarkEnd, f.mnuPlaySelection})
         entry->setEnabled(enabled && f.bFileLoaded);
     if (enabled)
         EnableUndo(f);

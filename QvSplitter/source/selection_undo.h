@@ -20,5 +20,6 @@ void RedoSelection(frmSplitter& f);
 void MarkStartAtSelected(frmSplitter& f);
 void MarkEndAtSelected(frmSplitter& f);
 
-/// Switches the Edit menu's selection entries on (as far as there is something to do) or off.
+/// Switches the selection's entries (Edit menu, File > Play Selection) on (as far as there is
+/// something to do) or off.
 void EnableSelectionCommands(frmSplitter& f, bool enabled);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <cmath>
 #include <functional>
@@ -205,6 +206,30 @@ TEST_F(PreviewPlayerTest, SeekBarFollowsAndMovesTheMovie) {
     EXPECT_GT(p.slPosition->value(), 2000);
     StopPreview(p);
     EXPECT_EQ(p.slPosition->value(), 0);
+}
+
+// Play Selection plays the frames start .. end - 1 of the source: it starts at the start
+// frame's time and stops at the end frame's.
+TEST_F(PreviewPlayerTest, PlaySelectionPlaysJustTheSelection) {
+    Open(TestMovie::Avi);  // 25 fps
+    Select(10, 30);
+    double started_s = -1, stopped_s = -1;
+    bool stopped = false;
+    frmPreview* seen = RunWithPlayer([&] { window->mnuPlaySelection->trigger(); },
+                                     [&](frmPreview& p) {
+                                         started_s = Position(p);
+                                         for (int i = 0; i < 300 && p.bPlaying; ++i) {
+                                             QThread::msleep(10);
+                                             QCoreApplication::processEvents();
+                                         }
+                                         stopped = !p.bPlaying;
+                                         stopped_s = Position(p);
+                                     });
+    ASSERT_TRUE(seen);
+    EXPECT_NEAR(started_s, 0.4, 0.1);
+    ASSERT_TRUE(stopped);
+    EXPECT_NEAR(stopped_s, 1.2, 0.04) << "the end of frame 29";
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(PreviewPlayerTest, EscapeClosesThePlayer) {

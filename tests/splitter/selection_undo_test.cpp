@@ -120,8 +120,8 @@ TEST_F(SelectionUndoTest, KeysMarkStartAndEndUndoAndQuit) {
     ExpectSelection(20, 40);
 
     EXPECT_EQ(f.mnuExit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    EXPECT_EQ(f.mnuStepSelection->shortcut(), QKeySequence(Qt::Key_Space));
-    EXPECT_TRUE(f.mnuStepSelection->isEnabled());
+    EXPECT_EQ(f.mnuPlaySelection->shortcut(), QKeySequence(Qt::Key_Space));
+    EXPECT_TRUE(f.mnuPlaySelection->isEnabled());
 }
 
 // While a busy phase has the commands off, the keys do nothing.
