@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 constexpr double kRates[] = {0.5, 1.0, 2.0};
+constexpr double kStopMargin_s = 0.001;  // a range stops this much before its end time
 
 /// Runs `action` when the mouse moves over the watched widget.
 class MouseMoveWatcher : public QObject {
@@ -148,7 +149,7 @@ void PlayPreview(frmPreview& p) {
         p.oMediaPosition->get_CurrentPosition(&at_s);
         int64_t at = RoundHalfEven64(at_s);
         if (at < RoundHalfEven64(p.dStartPosition) || RoundHalfEven64(p.dDuration) == at ||
-            (p.dStopPosition > 0 && at_s >= p.dStopPosition))
+            (p.dStopPosition > 0 && at_s >= p.dStopPosition - kStopMargin_s))
             p.oMediaPosition->put_CurrentPosition(p.dStartPosition);
     }
     if (p.oMediaControl) p.oMediaControl->Run();
@@ -210,7 +211,11 @@ void StopAtEndOfRange(frmPreview& p) {
     if (!p.bPlaying || p.dStopPosition <= 0 || !p.oMediaPosition ||
         FAILED(p.oMediaPosition->get_CurrentPosition(&at_s)) || at_s < p.dStopPosition)
         return;
+    // The pause lands a little past the end: back to just before it, where the last frame of
+    // the range shows.
     PausePreview(p);
+    at_s = p.dStopPosition - kStopMargin_s;
+    p.oMediaPosition->put_CurrentPosition(at_s);
     p.txtElapsed->setText(UserNumberText(RoundTwoDecimals(at_s)));
     p.slPosition->setValue(int(std::lround(at_s * 1000)));
 }
