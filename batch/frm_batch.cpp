@@ -6,7 +6,8 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFormLayout>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,27 +60,19 @@ frmBatch::frmBatch(UserPrompts& prompts, QWidget* parent) : QWidget(parent), pro
     cmdVideoConfig = new QPushButton(QStringLiteral("Configure..."));
     cmdAudioAbout = new QPushButton(QStringLiteral("About..."));
     cmdAudioConfig = new QPushButton(QStringLiteral("Configure..."));
-    txtOutputDir = new QLineEdit(QDir::currentPath());
+    txtOutputDir = new QLineEdit;
+    txtOutputDir->setPlaceholderText(QStringLiteral("the first movie's folder"));
+    cmdBrowse = new QPushButton(QStringLiteral("Browse..."));
     chkForce = new QCheckBox(QStringLiteral("Replace existing files"));
     cmdStart = new QPushButton(QStringLiteral("Start"));
     cmdStop = new QPushButton(QStringLiteral("Stop"));
     cmdStop->setEnabled(false);
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Start (frame or time):"), txtStart);
-    form->addRow(QStringLiteral("End (frame or time):"), txtEnd);
-    form->addRow(QStringLiteral("Range:"), cboHalf);
-    form->addRow(QStringLiteral("Video compressor:"),
-                 Row({cboVideo, cmdVideoAbout, cmdVideoConfig}));
-    form->addRow(QStringLiteral("Audio compressor:"),
-                 Row({cboAudio, cmdAudioAbout, cmdAudioConfig}));
-    form->addRow(QStringLiteral("Output folder:"), txtOutputDir);
-    form->addRow(QString(), chkForce);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Movies (drop files here):")));
     layout->addWidget(lstFiles);
     layout->addWidget(Row({cmdAdd, cmdRemove}));
-    layout->addLayout(form);
+    layout->addLayout(BuildForm());
     layout->addWidget(Row({cmdStart, cmdStop}));
     EnableCodecButtons();
 
@@ -96,11 +89,45 @@ frmBatch::frmBatch(UserPrompts& prompts, QWidget* parent) : QWidget(parent), pro
             [this] { ShowCodecWindow(cboAudio, false); });
     connect(cmdAudioConfig, &QPushButton::clicked, this,
             [this] { ShowCodecWindow(cboAudio, true); });
+    connect(cmdBrowse, &QPushButton::clicked, this, [this] { BrowseClicked(); });
     connect(cmdStart, &QPushButton::clicked, this, [this] { StartClicked(); });
     connect(cmdStop, &QPushButton::clicked, this, [this] { StopClicked(); });
 }
 
 frmBatch::~frmBatch() = default;
+
+// One grid for every row, so the fields start at one edge and the compressors' About and
+// Configure buttons stand in columns; a row with one field spans the button columns.
+QGridLayout* frmBatch::BuildForm() {
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto add = [grid, &row](const QString& caption, std::initializer_list<QWidget*> fields) {
+        if (!caption.isEmpty()) grid->addWidget(new QLabel(caption), row, 0);
+        int column = 1;
+        const int span = 4 - int(fields.size());  // the first field takes what is left
+        for (QWidget* field : fields) {
+            const int width = column == 1 ? span : 1;
+            grid->addWidget(field, row, column, 1, width);
+            column += width;
+        }
+        ++row;
+    };
+    add(QStringLiteral("Start (frame or time):"), {txtStart});
+    add(QStringLiteral("End (frame or time):"), {txtEnd});
+    add(QStringLiteral("Range:"), {cboHalf});
+    add(QStringLiteral("Video compressor:"), {cboVideo, cmdVideoAbout, cmdVideoConfig});
+    add(QStringLiteral("Audio compressor:"), {cboAudio, cmdAudioAbout, cmdAudioConfig});
+    add(QStringLiteral("Output folder:"), {txtOutputDir, cmdBrowse});
+    add(QString(), {chkForce});
+    grid->setColumnStretch(1, 1);
+    return grid;
+}
+
+void frmBatch::BrowseClicked() {
+    const QString folder = prompts_.FolderName(txtOutputDir->text());
+    if (folder.isEmpty()) return;
+    txtOutputDir->setText(folder);
+}
 
 void frmBatch::FillCodecs(QComboBox* box, int category) {
     box->addItem(QStringLiteral("No compression"), QString());
@@ -139,6 +166,9 @@ void frmBatch::AddFile(const QString& path) {
     if (path.isEmpty() || !lstFiles->findItems(path, Qt::MatchStartsWith).isEmpty()) return;
     auto* item = new QListWidgetItem(path, lstFiles);
     item->setData(Qt::UserRole, path);
+    // Until a folder is chosen, the outputs go beside the first movie.
+    if (txtOutputDir->text().trimmed().isEmpty())
+        txtOutputDir->setText(QFileInfo(path).absolutePath());
 }
 
 void frmBatch::AddClicked() {

@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -32,6 +33,7 @@ public:
     QComboBox *cboHalf = nullptr, *cboVideo = nullptr, *cboAudio = nullptr;
     QPushButton *cmdVideoAbout = nullptr, *cmdVideoConfig = nullptr;
     QPushButton *cmdAudioAbout = nullptr, *cmdAudioConfig = nullptr;
+    QPushButton* cmdBrowse = nullptr;  ///< chooses the output folder
     QCheckBox* chkForce = nullptr;
     /// The program that runs each cut; empty: this program.
     QString sWorkerProgram;
@@ -42,6 +44,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    QGridLayout* BuildForm();
+    void BrowseClicked();
     void FillCodecs(QComboBox* box, int category);
     void EnableCodecButtons();
     void ShowCodecWindow(QComboBox* box, bool configure);

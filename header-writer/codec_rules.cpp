@@ -47,4 +47,10 @@ QString CodecWriteCode(KnownCodec codec) {
     return {};
 }
 
+QString UnknownCodeText(const QString& handler_code) {
+    const QString code =
+        handler_code.trimmed().isEmpty() ? QStringLiteral("No code") : handler_code;
+    return code + " is not in the list";
+}
+
 }  // namespace hedrix

@@ -22,6 +22,9 @@ std::optional<KnownCodec> RecognizeCodec(const QString& handler_code);
 /// `handler_code` as it stands ("AP42" gives "Angel Potion V2").
 QString DescribeCodec(KnownCodec codec, const QString& handler_code);
 
+/// The text shown for a handler code that is none of the known codecs.
+QString UnknownCodeText(const QString& handler_code);
+
 /// The caption of the codec's option button.
 QString CodecOptionCaption(KnownCodec codec);
 

@@ -36,7 +36,8 @@ void ChangeCommand(frmHeaderWriter& form) {
     const QString path = form.lblFileName->text();
     if (path.isEmpty()) return;
     if (!QFileInfo(path).isFile()) {
-        form.Prompts().Message(WriteFailureMessage(path, {WriteStatus::NotFound}));
+        form.Prompts().Message(WriteFailureMessage(path, {WriteStatus::NotFound}),
+                               MessageKind::Warning);
         return;
     }
     const std::optional<KnownCodec> codec = ChosenCodec(form);
@@ -46,7 +47,7 @@ void ChangeCommand(frmHeaderWriter& form) {
     }
     const WriteResult result = WriteDiVx(path, CodecWriteCode(*codec), form.loadedIdentity);
     if (result.status != WriteStatus::Written) {
-        form.Prompts().Message(WriteFailureMessage(path, result));
+        form.Prompts().Message(WriteFailureMessage(path, result), MessageKind::Warning);
         return;
     }
     LoadFile(form, path);

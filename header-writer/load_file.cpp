@@ -16,13 +16,14 @@ void SetOptionsEnabled(frmHeaderWriter& form, bool enabled) {
     for (QRadioButton* option : form.Option2) option->setEnabled(enabled);
 }
 
-// A code none of the known codecs has: the file can be looked at but not changed.
+// A code none of the known codecs has: the file's codes are shown, and why nothing can be
+// changed.
 void ShowUnknownCode(frmHeaderWriter& form) {
-    form.lblExp->setText(QString());
+    form.lblExp->setText(UnknownCodeText(form.lblFourC[0]->text()));
+    form.lblExp->setToolTip(QStringLiteral(
+        "Only the codes MP43, DIV3 and AP4x can be changed here; this file holds another."));
     SetOptionsEnabled(form, false);
     form.Command4->setEnabled(false);
-    form.lblFourC[0]->setText(QString());
-    form.lblFourC[1]->setText(QString());
 }
 
 }  // namespace
@@ -46,6 +47,7 @@ bool LoadFile(frmHeaderWriter& form, const QString& sFile) {
         return true;
     }
     form.lblExp->setText(DescribeCodec(*codec, handler));
+    form.lblExp->setToolTip(QString());
     form.Option2[OptionIndex(*codec)]->setEnabled(false);  // the file already has this code
     return true;
 }

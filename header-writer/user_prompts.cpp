@@ -6,8 +6,11 @@
 
 namespace hedrix {
 
-void DialogPrompts::Message(const QString& text) {
-    QMessageBox::information(parent_, QStringLiteral("Hedrix"), text, QMessageBox::Ok);
+void DialogPrompts::Message(const QString& text, MessageKind kind) {
+    if (kind == MessageKind::Warning)
+        QMessageBox::warning(parent_, QStringLiteral("Hedrix"), text, QMessageBox::Ok);
+    else
+        QMessageBox::information(parent_, QStringLiteral("Hedrix"), text, QMessageBox::Ok);
 }
 
 QString DialogPrompts::OpenFileName(const QString& name_filter) {

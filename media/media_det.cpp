@@ -100,6 +100,28 @@ public:
         return writer_.Write(frame, width, height, Utf8FromBstr(path));
     }
 
+    HRESULT get_PictureAspect(double* aspect) override {
+        if (!aspect) return E_POINTER;
+        *aspect = 0;
+        if (!source_ || !source_->frames()) return source_ ? VFW_E_NOT_FOUND : E_UNEXPECTED;
+        // The caps the decoded frames came with since the preroll.
+        GstRef<GstPad> pad = GstRef<GstPad>::Adopt(
+            gst_element_get_static_pad(GST_ELEMENT(source_->frames()), "sink"));
+        GstRef<GstCaps> caps =
+            GstRef<GstCaps>::Adopt(pad ? gst_pad_get_current_caps(pad.Get()) : nullptr);
+        if (!caps || gst_caps_is_empty(caps.Get())) return VFW_E_NOT_FOUND;
+        const GstStructure* s = gst_caps_get_structure(caps.Get(), 0);
+        int width = 0, height = 0, par_n = 1, par_d = 1;
+        if (!gst_structure_get_int(s, "width", &width) ||
+            !gst_structure_get_int(s, "height", &height) || width <= 0 || height <= 0)
+            return VFW_E_NOT_FOUND;
+        if (!gst_structure_get_fraction(s, "pixel-aspect-ratio", &par_n, &par_d) || par_n <= 0 ||
+            par_d <= 0)
+            par_n = par_d = 1;
+        *aspect = double(width) * par_n / (double(height) * par_d);
+        return S_OK;
+    }
+
 private:
     const StreamFacts* Current() const {
         if (!source_ || size_t(current_) >= source_->streams().size()) return nullptr;

@@ -27,6 +27,9 @@ struct IMediaDet : IUnknown {
     /// Writes a 24-bit BMP of exactly width x height pixels holding the video frame at this
     /// time (at or past the end: the last frame).
     virtual HRESULT WriteBitmapBits(double time_s, LONG width, LONG height, BSTR path) = 0;
+    /// Width over height of the video as it is shown: the decoded picture's size times its
+    /// pixel aspect ratio (a 720 x 576 picture of 64:45 pixels gives 16:9).
+    virtual HRESULT get_PictureAspect(double* aspect) = 0;
 
 protected:
     ~IMediaDet() = default;

@@ -52,13 +52,18 @@ PromptAnswer QtUserPrompts::Message(const QString& text, PromptIcon icon, Prompt
     }
 }
 
-QString QtUserPrompts::OpenFileName(const QString& name_filter) {
-    return QFileDialog::getOpenFileName(parent_, QStringLiteral("Open"), {}, name_filter);
+QString QtUserPrompts::OpenFileName(const QString& name_filter, const QString& folder) {
+    return QFileDialog::getOpenFileName(parent_, QStringLiteral("Open"), folder, name_filter);
 }
 
 QString QtUserPrompts::SaveFileName(const QString& name_filter, const QString& proposed_path) {
+    // The program asks its own question before replacing a file: the dialog asks none.
     return QFileDialog::getSaveFileName(parent_, QStringLiteral("Save As"), proposed_path,
-                                        name_filter);
+                                        name_filter, nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
+QString QtUserPrompts::FolderName(const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent_, QStringLiteral("Output folder"), folder);
 }
 
 void UserPrompts::RunDialog(QDialog& dialog) { dialog.exec(); }

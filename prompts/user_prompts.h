@@ -18,10 +18,13 @@ public:
     virtual PromptAnswer Message(const QString& text, PromptIcon icon,
                                  PromptButtons buttons = PromptButtons::Ok,
                                  const QString& title = QStringLiteral("QvSplitter")) = 0;
-    /// The open dialog with a Qt name filter; empty when cancelled.
-    virtual QString OpenFileName(const QString& name_filter) = 0;
+    /// The open dialog with a Qt name filter, showing `folder` first (the dialog's own choice
+    /// when empty); empty when cancelled.
+    virtual QString OpenFileName(const QString& name_filter, const QString& folder = {}) = 0;
     /// The save dialog with a proposed path; empty when cancelled.
     virtual QString SaveFileName(const QString& name_filter, const QString& proposed_path) = 0;
+    /// A folder chooser showing `folder` first; empty when cancelled.
+    virtual QString FolderName(const QString& folder) = 0;
     /// Runs one of the program's own dialogs modally; tests work its controls instead.
     virtual void RunDialog(QDialog& dialog);
 };
@@ -32,8 +35,9 @@ public:
     explicit QtUserPrompts(QWidget* parent) : parent_(parent) {}
     PromptAnswer Message(const QString& text, PromptIcon icon, PromptButtons buttons,
                          const QString& title) override;
-    QString OpenFileName(const QString& name_filter) override;
+    QString OpenFileName(const QString& name_filter, const QString& folder) override;
     QString SaveFileName(const QString& name_filter, const QString& proposed_path) override;
+    QString FolderName(const QString& folder) override;
 
 private:
     QWidget* parent_;

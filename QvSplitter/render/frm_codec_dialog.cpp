@@ -138,6 +138,35 @@ void frmCodecDialog::Load() {
     if (IStringList* list = GuidList(Kept().audio_guids)) list->RemoveAll();
     BusyCursor hourglass(Qt::WaitCursor);
     ListCodecs();
+    SelectKeptChoice(ListVideoCodecs, Kept().video_guids.Get(), kVideoCodecKey);
+    SelectKeptChoice(ListAudioCodecs, Kept().audio_guids.Get(), kAudioCodecKey);
+    EnableAboutConfigButtons();
+}
+
+// The entry chosen at the last save, found by its identifier; none on the first save or when
+// that codec has gone.
+void frmCodecDialog::SelectKeptChoice(QListWidget* list, IStringList* guids, const char* key) {
+    const QVariant kept = Settings().value(QLatin1String(key));
+    if (!kept.isValid() || !guids) return;
+    for (int row = 0; row < list->count(); ++row) {
+        Bstr guid;
+        if (SUCCEEDED(guids->Get(row, guid.Put())) &&
+            QString::fromStdString(guid.Utf8()) == kept.toString()) {
+            list->setCurrentRow(row);
+            return;
+        }
+    }
+}
+
+// OK with no video entry would save uncompressed without a word: the user says so first.
+bool frmCodecDialog::UncompressedAgreed() {
+    if (ListVideoCodecs->currentItem() && ListVideoCodecs->currentItem()->isSelected()) return true;
+    const bool agreed =
+        prompts_.Message(QStringLiteral("No video codec is selected, so the movie would be saved "
+                                        "uncompressed: a very large file.\n"
+                                        "Save it uncompressed?"),
+                         PromptIcon::Question, PromptButtons::YesNo) == PromptAnswer::Yes;
+    return agreed;
 }
 
 void frmCodecDialog::ApplyLayout() {
@@ -217,6 +246,7 @@ void frmCodecDialog::ShowCodecWindow(bool configure) {
 }
 
 void frmCodecDialog::Ok() {
+    if (!UncompressedAgreed()) return;
     bCodecCancelled = false;
     QString video = GetSelectedItemGuid(1);
     QString audio = GetSelectedItemGuid(2);
@@ -238,6 +268,11 @@ void frmCodecDialog::Ok() {
                 PromptIcon::Critical, PromptButtons::YesNo);
             bCodecCancelled = answer != PromptAnswer::Yes;
         }
+    }
+    // Kept for the next save; without a video codec the sound is not compressed either.
+    if (!bInsertFailed) {
+        Settings().setValue(QLatin1String(kVideoCodecKey), video);
+        Settings().setValue(QLatin1String(kAudioCodecKey), video_selected ? audio : QString());
     }
     accept();
 }

@@ -18,6 +18,9 @@ class UserPrompts;
 
 /// The settings key of the information text's check box.
 inline constexpr const char* kHideCodecMsgKey = "Init/HideCodecMsg";
+/// The settings keys of the codecs chosen at the last save (their identifiers; empty: none).
+inline constexpr const char* kVideoCodecKey = "Codecs/Video";
+inline constexpr const char* kAudioCodecKey = "Codecs/Audio";
 
 class frmCodecDialog : public QDialog {
     Q_OBJECT
@@ -55,6 +58,8 @@ private:
     void ApplyLayout();
     void ListCodecs();
     void CodecListed(const QString& name, BSTR guid, LONG category);
+    void SelectKeptChoice(QListWidget* list, IStringList* guids, const char* key);
+    bool UncompressedAgreed();
     void EnableAboutConfigButtons();
     void ShowCodecWindow(bool configure);
     void Ok();

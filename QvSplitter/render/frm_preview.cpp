@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "render/preview_player.h"
 
@@ -50,6 +51,7 @@ frmPreview::frmPreview(QWidget* parent) : QMainWindow(parent) {
     BuildControlsPanel(client);
     BuildMenus();
     tmrTimer = new QTimer(this);
+    tmrStopAt = new QTimer(this);
     ConnectPreviewHandlers(*this);
     LoadPreview(*this);
 }
@@ -63,6 +65,9 @@ void frmPreview::BuildBar(QWidget* client) {
     cmdPause = BarButton(Picture1, QStyle::SP_MediaPause, QStringLiteral("Pause"), 44);
     cmdStop = BarButton(Picture1, QStyle::SP_MediaStop, QStringLiteral("Stop"), 82);
     cmdExit = BarButton(Picture1, QStyle::SP_DialogCloseButton, QStringLiteral("Exit"), 120);
+    slPosition = new QSlider(Qt::Horizontal, Picture1);
+    slPosition->setToolTip(QStringLiteral("Drag to move through the movie"));
+    slPosition->setRange(0, 0);
 }
 
 QGroupBox* frmPreview::BuildSliderFrame(const QString& title, QSlider*& slider, int minimum,
@@ -156,6 +161,9 @@ void frmPreview::DockBar() {
     QWidget* client = centralWidget();
     Picture1->setGeometry(0, client->height() - Picture1->height(), client->width(),
                           Picture1->height());
+    const int left = 158, height = slPosition->sizeHint().height();
+    slPosition->setGeometry(left, (Picture1->height() - height) / 2,
+                            std::max(0, Picture1->width() - left - 6), height);
 }
 
 void frmPreview::resizeEvent(QResizeEvent* event) {

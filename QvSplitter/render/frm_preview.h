@@ -26,6 +26,7 @@ public:
     QString sFileName;
     double dDuration = 0;
     double dStartPosition = 0;
+    double dStopPosition = 0;  // where playing stops, in seconds; 0: at the end
     double dRate = 0;
     bool bPlaying = false;
     ComPtr<IPlaybackControl> oMediaControl;
@@ -40,6 +41,7 @@ public:
     QToolButton* cmdPause = nullptr;
     QToolButton* cmdStop = nullptr;
     QToolButton* cmdExit = nullptr;
+    QSlider* slPosition = nullptr;  // the seek bar beside the buttons, in milliseconds
     QWidget* Picture2 = nullptr;
     QSlider* slVolume = nullptr;
     QSlider* slBalance = nullptr;
@@ -53,6 +55,7 @@ public:
     QAction* mnuExit = nullptr;
     QAction* mnuControls = nullptr;
     QTimer* tmrTimer = nullptr;
+    QTimer* tmrStopAt = nullptr;  // watches for dStopPosition while it is set
 
     /// The outer size in twips, as the window's rules set it.
     void SetOuterSizeTwips(int width_twips, int height_twips);

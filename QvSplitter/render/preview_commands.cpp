@@ -53,10 +53,25 @@ void PreviewSource(frmSplitter& f) {
     f.show();
 }
 
+void PlaySelection(frmSplitter& f) {
+    const QString path = f.sSourceFile;
+    if (!f.bFileLoaded || f.dFrameRate <= 0 || f.lEndFrame <= f.lStartFrame || !IsFile(path))
+        return;
+    frmPreview player;
+    player.setWindowTitle(
+        QStringLiteral("Previewing frames %1 to %2 of ").arg(f.lStartFrame).arg(f.lEndFrame - 1) +
+        path);
+    FileOpen(player, path);
+    // The frames start .. end - 1: from the start frame's time up to the end frame's.
+    PlayRange(player, f.lStartFrame / f.dFrameRate, f.lEndFrame / f.dFrameRate);
+    ShowPlayerModal(player);
+}
+
 void PlaySavedFile(frmSplitter& f) {
     const QString path = f.lblPlaybackFileName->text();
     if (path.isEmpty()) {
-        f.Prompts().Message(QStringLiteral("No target file has been saved."), PromptIcon::None);
+        f.Prompts().Message(QStringLiteral("No target file has been saved."),
+                            PromptIcon::Information);
         return;
     }
     if (!IsFile(path)) return;

@@ -10,5 +10,9 @@ void PreviewSource(frmSplitter& f);
 /// File > Play and the toolbar's Play: plays the most recently saved file.
 void PlaySavedFile(frmSplitter& f);
 
+/// File > Play Selection (Space): the source's selected frames, start .. end - 1, in the
+/// player; nothing without a selection.
+void PlaySelection(frmSplitter& f);
+
 /// Shows the player modally and returns when it has been closed.
 void ShowPlayerModal(frmPreview& p);

@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
+#include <algorithm>
+#include <cmath>
 
 #include "com/bstr.h"
 #include "render-recipe/rounding.h"
@@ -16,6 +19,7 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 constexpr double kRates[] = {0.5, 1.0, 2.0};
+constexpr double kStopMargin_s = 0.001;  // a range stops this much before its end time
 
 /// Runs `action` when the mouse moves over the watched widget.
 class MouseMoveWatcher : public QObject {
@@ -94,6 +98,14 @@ void ConnectPreviewHandlers(frmPreview& p) {
     QObject::connect(p.mnuControls, &QAction::triggered, &p, [&p] { ToggleControls(p); });
     QObject::connect(p.Command1, &QPushButton::clicked, &p, [&p] { ToggleControls(p); });
     QObject::connect(p.tmrTimer, &QTimer::timeout, &p, [&p] { PreviewTick(p); });
+    p.tmrStopAt->setInterval(5);
+    QObject::connect(p.tmrStopAt, &QTimer::timeout, &p, [&p] { StopAtEndOfRange(p); });
+    QObject::connect(p.slPosition, &QSlider::sliderMoved, &p, [&p](int ms) { SeekPreview(p, ms); });
+    QObject::connect(p.slPosition, &QSlider::actionTriggered, &p, [&p](int action) {
+        // Clicks and keys on the bar move it by steps; the value comes after this signal.
+        if (action != QAbstractSlider::SliderMove)
+            QTimer::singleShot(0, &p, [&p] { SeekPreview(p, p.slPosition->value()); });
+    });
     QObject::connect(p.slVolume, &QSlider::valueChanged, &p, [&p] { ApplyVolume(p); });
     QObject::connect(p.slBalance, &QSlider::valueChanged, &p, [&p] { ApplyBalance(p); });
     p.slVolume->installEventFilter(new MouseMoveWatcher(p.slVolume, [&p] { ApplyVolume(p); }));
@@ -101,6 +113,9 @@ void ConnectPreviewHandlers(frmPreview& p) {
     for (int i = 0; i < 3; ++i)
         QObject::connect(p.optPlaybackRate[i], &QRadioButton::clicked, &p,
                          [&p, i] { ChooseRate(p, i); });
+    // Escape closes the player, as the Exit button does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &p);
+    QObject::connect(escape, &QShortcut::activated, &p, [&p] { ExitPreview(p); });
     p.tmrTimer->start();
 }
 
@@ -113,6 +128,9 @@ void FileOpen(frmPreview& p, const QString& path) {
     if (p.oMediaPosition && SUCCEEDED(p.oMediaPosition->get_Duration(&length_s))) {
         p.dDuration = RoundTwoDecimals(length_s);
         p.txtDuration->setText(UserNumberText(p.dDuration));
+        p.slPosition->setRange(0, int(std::lround(length_s * 1000)));
+        p.slPosition->setPageStep(std::max(1, p.slPosition->maximum() / 10));
+        p.slPosition->setSingleStep(1000);
     }
     p.dStartPosition = 0;
     double rate = 0;
@@ -130,7 +148,8 @@ void PlayPreview(frmPreview& p) {
         double at_s = 0;
         p.oMediaPosition->get_CurrentPosition(&at_s);
         int64_t at = RoundHalfEven64(at_s);
-        if (at < RoundHalfEven64(p.dStartPosition) || RoundHalfEven64(p.dDuration) == at)
+        if (at < RoundHalfEven64(p.dStartPosition) || RoundHalfEven64(p.dDuration) == at ||
+            (p.dStopPosition > 0 && at_s >= p.dStopPosition - kStopMargin_s))
             p.oMediaPosition->put_CurrentPosition(p.dStartPosition);
     }
     if (p.oMediaControl) p.oMediaControl->Run();
@@ -151,6 +170,7 @@ void StopPreview(frmPreview& p) {
     p.bPlaying = false;
     if (p.oMediaPosition) p.oMediaPosition->put_CurrentPosition(0);
     p.txtElapsed->setText(QStringLiteral("0.0"));
+    p.slPosition->setValue(0);
     SetButtons(p, true, false);
 }
 
@@ -165,13 +185,45 @@ void PreviewTick(frmPreview& p) {
     if (!p.oMediaEvent || FAILED(p.oMediaEvent->WaitForCompletion(100, &code))) code = 0;
     if (code != 0) {
         p.txtElapsed->setText(UserNumberText(RoundTwoDecimals(p.dDuration)));
+        p.slPosition->setValue(p.slPosition->maximum());
         SetButtons(p, true, false);
         p.bPlaying = false;
         return;
     }
     double at_s = 0;
-    if (p.oMediaPosition && SUCCEEDED(p.oMediaPosition->get_CurrentPosition(&at_s)))
+    if (p.oMediaPosition && SUCCEEDED(p.oMediaPosition->get_CurrentPosition(&at_s))) {
         p.txtElapsed->setText(UserNumberText(RoundTwoDecimals(at_s)));
+        if (!p.slPosition->isSliderDown()) p.slPosition->setValue(int(std::lround(at_s * 1000)));
+    }
+}
+
+void PlayRange(frmPreview& p, double start_s, double stop_s) {
+    p.dStartPosition = start_s;
+    p.dStopPosition = stop_s;
+    if (p.oMediaControl) p.oMediaControl->Pause();
+    if (p.oMediaPosition) p.oMediaPosition->put_CurrentPosition(start_s);
+    PlayPreview(p);
+    p.tmrStopAt->start();
+}
+
+void StopAtEndOfRange(frmPreview& p) {
+    double at_s = 0;
+    if (!p.bPlaying || p.dStopPosition <= 0 || !p.oMediaPosition ||
+        FAILED(p.oMediaPosition->get_CurrentPosition(&at_s)) || at_s < p.dStopPosition)
+        return;
+    // The pause lands a little past the end: back to just before it, where the last frame of
+    // the range shows.
+    PausePreview(p);
+    at_s = p.dStopPosition - kStopMargin_s;
+    p.oMediaPosition->put_CurrentPosition(at_s);
+    p.txtElapsed->setText(UserNumberText(RoundTwoDecimals(at_s)));
+    p.slPosition->setValue(int(std::lround(at_s * 1000)));
+}
+
+void SeekPreview(frmPreview& p, int ms) {
+    if (!p.oMediaPosition) return;
+    p.oMediaPosition->put_CurrentPosition(ms / 1000.0);
+    p.txtElapsed->setText(UserNumberText(RoundTwoDecimals(ms / 1000.0)));
 }
 
 void ChooseRate(frmPreview& p, int index) {
@@ -200,12 +252,18 @@ void ToggleControls(frmPreview& p) {
     p.CentreOnScreen();
 }
 
+// The outside holds the frame and the menu bar besides the picture and the button bar, so the
+// whole picture shows; the size fields give the size asked for, which a window manager may
+// apply only later.
 void SizeToVideo(frmPreview& p, int width_px, int height_px) {
     p.picVideoWindow->resize(width_px, height_px);
-    p.SetOuterSizeTwips(width_px * kTwipsPerPixel,
-                        (p.Picture1->height() + height_px) * kTwipsPerPixel);
-    p.Label3->setText(QString::number(p.OuterWidthTwips() / kTwipsPerPixel));
-    p.Label5->setText(QString::number(p.OuterHeightTwips() / kTwipsPerPixel));
+    const QSize frame = p.frameGeometry().size() - p.geometry().size();
+    const int menu = p.menuBar()->isHidden() ? 0 : p.menuBar()->sizeHint().height();
+    const int width = width_px + frame.width();
+    const int height = frame.height() + menu + p.Picture1->height() + height_px;
+    p.SetOuterSizeTwips(width * kTwipsPerPixel, height * kTwipsPerPixel);
+    p.Label3->setText(QString::number(std::max(width, p.OuterWidthTwips() / kTwipsPerPixel)));
+    p.Label5->setText(QString::number(height));
 }
 
 void ReleasePlayer(frmPreview& p, bool pump) {

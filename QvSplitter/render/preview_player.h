@@ -20,8 +20,15 @@ void PausePreview(frmPreview& p);
 void StopPreview(frmPreview& p);
 /// Stop, then close the window.
 void ExitPreview(frmPreview& p);
-/// One tick of the 250 ms timer.
+/// One tick of the 250 ms timer: the elapsed time and the seek bar follow the movie.
 void PreviewTick(frmPreview& p);
+/// Plays from `start_s` and pauses once the movie reaches `stop_s` (Play again starts over
+/// from `start_s`).
+void PlayRange(frmPreview& p, double start_s, double stop_s);
+/// The check of the range's end, run every few milliseconds while a range plays.
+void StopAtEndOfRange(frmPreview& p);
+/// The seek bar was moved: the movie goes to that place (milliseconds), playing or not.
+void SeekPreview(frmPreview& p, int ms);
 /// Rate option 0, 1 or 2: 50%, 100%, 200%.
 void ChooseRate(frmPreview& p, int index);
 /// "Show Controls" / "Show Video".

@@ -12,6 +12,7 @@
 #include "shell/busy_cursor.h"
 #include "shell/command_enabling.h"
 #include "shell/frm_splitter.h"
+#include "source/file_helpers.h"
 #include "source/file_names.h"
 #include "source/position_bar.h"
 
@@ -40,14 +41,15 @@ bool AskToReplace(frmSplitter& f, const QString& target, bool& replace) {
     PromptAnswer answer =
         f.Prompts().Message(QStringLiteral("A file named ") + target +
                                 QStringLiteral(" already exists.\nDo you want to replace it?"),
-                            PromptIcon::None, PromptButtons::YesNo);
+                            PromptIcon::Question, PromptButtons::YesNo);
     return answer == PromptAnswer::Yes;
 }
 
 }  // namespace
 
 void SaveCommand(frmSplitter& f) {
-    f.lblWriteFileName->setText(SuggestedTarget(f.lblReadFileName->text(), f.lSaveCount));
+    f.lblWriteFileName->setText(
+        FreeSuggestedTarget(f.lblReadFileName->text(), f.lSaveCount, FileOrLinkExists));
     QString chosen =
         f.Prompts().SaveFileName(QtNameFilter(SetFilter()), f.lblWriteFileName->text());
     if (chosen.isEmpty()) return;

@@ -67,7 +67,7 @@ void StepFrames(frmSplitter& f, int32_t first, int32_t last) {
                 f.Prompts().Message(
                     QStringLiteral("Your system may not be able to support this feature.\n"
                                    "Try closing any other open applications."),
-                    PromptIcon::None);
+                    PromptIcon::Warning);
             f.bStopStepping = true;
         }
         if (f.bStopStepping) break;

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "shell/frm_splitter.h"
+#include "source/selection_undo.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ bool SetStepButtonsEnabled(frmSplitter& f, bool enabled) {
 }  // namespace
 
 void DisableCommands(frmSplitter& f) {
+    EnableSelectionCommands(f, false);
     if (!SetEnabled<QWidget>({f.PositionBar}, false)) return;
     if (!SetEnabled<QAction>({f.mnuNew, f.mnuSave}, false)) return;
     if (!SetButtonsEnabled(f,
@@ -78,4 +80,5 @@ void EnableCommands(frmSplitter& f) {
                              true))
         return;
     SetStepButtonsEnabled(f, true);
+    EnableSelectionCommands(f, true);
 }

@@ -15,6 +15,7 @@
 #include "shell/tools.h"
 #include "source/open_movie.h"
 #include "source/selection_editing.h"
+#include "source/selection_undo.h"
 
 namespace {
 
@@ -75,8 +76,14 @@ const struct {
     {&frmSplitter::mnuSave, SaveCommand},
     {&frmSplitter::mnuPlay, PlaySavedFile},
     {&frmSplitter::mnuExit, CloseMainWindow},
+    {&frmSplitter::mnuUndo, UndoSelection},
+    {&frmSplitter::mnuRedo, RedoSelection},
+    {&frmSplitter::mnuMarkStart, MarkStartAtSelected},
+    {&frmSplitter::mnuMarkEnd, MarkEndAtSelected},
+    {&frmSplitter::mnuPlaySelection, PlaySelection},
     {&frmSplitter::mnuHideSelected, ToggleSelectedPanel},
     {&frmSplitter::mnuBatchEncoder, StartBatchEncoder},
+    {&frmSplitter::mnuHedrix, StartHeaderWriter},
     {&frmSplitter::mnuCapture, StartCaptureTool},
     {&frmSplitter::mnuConvert, StartConverter},
     {&frmSplitter::mnuIndeo, StartIndeoEncoder},

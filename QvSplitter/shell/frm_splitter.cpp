@@ -3,12 +3,14 @@
 
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QMimeData>
 
 #include "shell/commands.h"
 #include "shell/layout_pass.h"
 #include "shell/shutdown.h"
 #include "shell/tool_pictures.h"
 #include "source/file_helpers.h"
+#include "source/open_movie.h"
 #include "source/source_handlers.h"
 #include "tickbar/qv_tick.h"
 
@@ -67,12 +69,10 @@ QLabel* PanelTitle(QFrame* panel, const QString& text, const QColor& colour) {
     return title;
 }
 
-TwipsLabel* Picture(QWidget* parent, double left, bool stretch) {
-    auto* picture = new TwipsLabel(parent);
+TwipsLabel* Picture(QWidget* parent, double left) {
+    auto* picture = new PictureBox(parent);
     picture->setFrameShape(QFrame::Panel);
     picture->setFrameShadow(QFrame::Sunken);
-    picture->setScaledContents(stretch);
-    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture->SetGeometryTwips(left, kPictureTop, kPanelWidth, kPictureHeight);
     return picture;
 }
@@ -103,6 +103,7 @@ TwipsLabel* BarPiece(QWidget* bar, const QColor& colour, double left, double wid
 
 struct RangeLook {
     const char* title;
+    const char* title_tip;
     QColor title_colour;
     const char* apply;
     const char* apply_tip;
@@ -130,6 +131,8 @@ RangePanel BuildRangePanel(QWidget* client, double left, const RangeLook& look) 
     RangePanel p{};
     p.panel = Panel(client, left);
     p.title = PanelTitle(p.panel, QString::fromLatin1(look.title), look.title_colour);
+    p.title->resize(p.title->sizeHint().width(), p.title->height());
+    p.title->setToolTip(QString::fromLatin1(look.title_tip));
     Caption(p.panel, QStringLiteral("Frame No:"), 60, 285, 900);
     const double value_width = P - 255 - 60 - kValueLeft;  // up to the step buttons
     p.frame = Value(p.panel, kValueLeft, 285, value_width);
@@ -145,7 +148,7 @@ RangePanel BuildRangePanel(QWidget* client, double left, const RangeLook& look) 
     p.down = Button(p.panel, QStringLiteral("\u25BC"), P - 255, 420, 210, 360);
     p.down->setToolTip(QStringLiteral("Hold down ENTER key to scroll down"));
     p.strip = Strip(p.panel, look.strip_colour, P - 255, 825);
-    p.picture = Picture(client, left, true);
+    p.picture = Picture(client, left);
     // The selection controls show once a movie is open.
     for (QWidget* w : std::initializer_list<QWidget*>{p.apply, p.entry, p.up, p.down, p.strip})
         w->hide();
@@ -182,6 +185,7 @@ frmSplitter::frmSplitter(UserPrompts* prompts) {
     source_events_ = ConnectSourceHandlers(*this);
     ConnectCommands(*this);
     tmrTimer->start();
+    setAcceptDrops(true);
 }
 
 void frmSplitter::resizeEvent(QResizeEvent* event) {
@@ -196,6 +200,18 @@ void frmSplitter::closeEvent(QCloseEvent* event) {
         event->accept();
 }
 
+void frmSplitter::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedMovie(*this, event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+// The open runs after the drop has finished, so the dragging program is not held meanwhile.
+void frmSplitter::dropEvent(QDropEvent* event) {
+    const QString name = DroppedMovie(*this, event->mimeData());
+    if (name.isEmpty()) return;
+    event->acceptProposedAction();
+    QTimer::singleShot(0, this, [this, name] { OpenMovieFile(*this, name); });
+}
+
 // The controls go after this body has run, when the window is no longer a frmSplitter; the
 // filter reads the window's fields, so it must not see their last events.
 frmSplitter::~frmSplitter() { delete source_events_; }
@@ -207,10 +223,21 @@ QAction* frmSplitter::ToolButton(const QString& key) const {
 void frmSplitter::BuildMenus() {
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuNew = mnuFile->addAction(QStringLiteral("&Open"));
+    mnuRecent = mnuFile->addMenu(QStringLiteral("Open &Recent"));
+    mnuRecent->setEnabled(false);
     mnuSave = mnuFile->addAction(QStringLiteral("Save &As..."));
     mnuPlay = mnuFile->addAction(QStringLiteral("&Play"));
+    mnuPlaySelection = mnuFile->addAction(QStringLiteral("Play Se&lection"));
     mnuFile->addSeparator();
     mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
+
+    // The selection's own commands, with the keys cutters share.
+    mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mnuUndo = mnuEdit->addAction(QStringLiteral("&Undo Selection Change"));
+    mnuRedo = mnuEdit->addAction(QStringLiteral("&Redo Selection Change"));
+    mnuEdit->addSeparator();
+    mnuMarkStart = mnuEdit->addAction(QStringLiteral("Set &Start to Selected Frame"));
+    mnuMarkEnd = mnuEdit->addAction(QStringLiteral("Set &End to Selected Frame"));
 
     mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
     mnuHideSelected = mnuTools->addAction(QStringLiteral("Hide Selected Panel"));
@@ -221,6 +248,7 @@ void frmSplitter::BuildMenus() {
     mnuIndeo = mnuTools->addAction(QStringLiteral("&Indeo Video Encoder"));
     mnuVirtualDub = mnuTools->addAction(QStringLiteral("&VirtualDub"));
     mnuWinMedia = mnuTools->addAction(QStringLiteral("&Windows Media Encoder"));
+    mnuHedrix = mnuTools->addAction(QStringLiteral("AVI &Header Writer (Hedrix)"));
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuGenHelp = mnuHelp->addAction(QStringLiteral("&General Help"));
@@ -228,12 +256,21 @@ void frmSplitter::BuildMenus() {
     mnuSpacer = mnuHelp->addSeparator();
     mnuAbout = mnuHelp->addAction(QStringLiteral("&About"));
 
-    // Shortcuts: F1 for help, and the usual keys for Open and Save As.
+    // Shortcuts: F1 for help, the usual keys for Open, Save As, Quit, Undo and Redo, and the
+    // keys video cutters share: I and O mark start and end, Space plays the selection.
     mnuNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    mnuMarkStart->setShortcut(QKeySequence(Qt::Key_I));
+    mnuMarkEnd->setShortcut(QKeySequence(Qt::Key_O));
+    mnuPlaySelection->setShortcut(QKeySequence(Qt::Key_Space));
     mnuGenHelp->setShortcut(QKeySequence(Qt::Key_F1));
-    mnuSave->setEnabled(false);
-    mnuPlay->setEnabled(false);
+    for (QAction* entry :
+         {mnuSave, mnuPlay, mnuUndo, mnuRedo, mnuMarkStart, mnuMarkEnd, mnuPlaySelection})
+        entry->setEnabled(false);
 }
 
 void frmSplitter::BuildToolbar() {
@@ -329,17 +366,17 @@ void frmSplitter::BuildSelectedPanel(QWidget* client) {
     ctrlSlider->setToolTip(QStringLiteral("Scroll to change the selected frame"));
     ctrlSlider->setTickInterval(100);
     PlaceTwips(ctrlSlider, 45, 810, P - 105, 420);
-    picPreview = Picture(client, 135, false);
+    picPreview = Picture(client, 135);
     for (QWidget* w : {static_cast<QWidget*>(ctrlSlider), static_cast<QWidget*>(Command1),
                        static_cast<QWidget*>(Command2)})
         w->hide();
 }
 
 void frmSplitter::BuildStartPanel(QWidget* client) {
-    RangePanel p =
-        BuildRangePanel(client, 135 + kPanelWidth + 120,
-                        {"Start", QColor(0, 128, 0),
-                         "Set &Start Frame to:", "Set the starting frame", QColor(0, 192, 0)});
+    RangePanel p = BuildRangePanel(
+        client, 135 + kPanelWidth + 120,
+        {"Start", "The first frame saved. Double-click to start at frame 0.", QColor(0, 128, 0),
+         "Set &Start Frame to:", "Set the starting frame", QColor(0, 192, 0)});
     pnlStart = p.panel, Label4 = p.title, lblStartFrameValue = p.frame;
     lblStartTimeValue = p.time, Label7 = p.words, cmdSelStart = p.apply, txtStart = p.entry;
     cmdStartUp = p.up, cmdStartDown = p.down, picStartSlider = p.strip;
@@ -347,10 +384,13 @@ void frmSplitter::BuildStartPanel(QWidget* client) {
 }
 
 void frmSplitter::BuildEndPanel(QWidget* client) {
-    RangePanel p =
-        BuildRangePanel(client, 135 + 2 * (kPanelWidth + 120),
-                        {"End", QColor(255, 0, 0), "Set &End Frame to:", "Set the ending frame",
-                         QColor(255, 0, 0)});
+    RangePanel p = BuildRangePanel(
+        client, 135 + 2 * (kPanelWidth + 120),
+        {"End (first frame not saved)",
+         "The save ends just before this frame: it holds the start frame up to "
+         "the frame before the end. Double-click to end at the last frame, so "
+         "the save holds the movie's last frame.",
+         QColor(255, 0, 0), "Set &End Frame to:", "Set the ending frame", QColor(255, 0, 0)});
     pnlEnd = p.panel, Label5 = p.title, lblStopFrameValue = p.frame;
     lblStopTimeValue = p.time, Label9 = p.words, cmdSetStop = p.apply, txtEnd = p.entry;
     cmdEndUp = p.up, cmdEndDown = p.down, picEndSlider = p.strip;

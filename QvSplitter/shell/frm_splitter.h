@@ -16,6 +16,7 @@
 #include "media/media_det.h"
 #include "prompts/user_prompts.h"
 #include "shell/window_parts.h"
+#include "source/selection_history.h"
 
 class QvTick;
 
@@ -34,6 +35,7 @@ public:
     QString sSourceFile;
     ComPtr<IMediaDet> oMediaDet;
     double dFrameRate = 0;
+    double dPictureAspect = 0;  // width over height as shown; 0 when not known
     int32_t lFrameCount = 0;
     int32_t lStartFrame = 0;
     int32_t lEndFrame = 0;
@@ -51,7 +53,9 @@ public:
     bool bAutoButton = false;
     bool bCancel = false;
     bool bPlayTrimmed = false;
-    bool bOpening = false;  // an Open is under way; another is refused until it ends
+    bool bOpening = false;               // an Open is under way; another is refused until it ends
+    SelectionHistory oSelectionHistory;  // the selection's past ranges, for undo and redo
+    bool bHoldSelectionHistory = false;  // a change of several steps records only its end
 
     // Where the program lives and what start-up found there.
     QString sProgramFolder;       // companion tools and help files
@@ -62,10 +66,17 @@ public:
     // Menus and toolbar.
     QToolBar* Toolbar1 = nullptr;
     QAction* mnuNew = nullptr;
+    QMenu* mnuRecent = nullptr;  // File > Open Recent: the last ten movies
     QAction* mnuSave = nullptr;
     QAction* mnuPlay = nullptr;
+    QAction* mnuPlaySelection = nullptr;
     QAction* mnuExit = nullptr;
     QMenu* mnuFile = nullptr;
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuUndo = nullptr;
+    QAction* mnuRedo = nullptr;
+    QAction* mnuMarkStart = nullptr;
+    QAction* mnuMarkEnd = nullptr;
     QMenu* mnuTools = nullptr;
     QAction* mnuHideSelected = nullptr;
     QAction* mnuBlank2 = nullptr;
@@ -75,6 +86,7 @@ public:
     QAction* mnuIndeo = nullptr;
     QAction* mnuVirtualDub = nullptr;
     QAction* mnuWinMedia = nullptr;
+    QAction* mnuHedrix = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuGenHelp = nullptr;
     QAction* mnuSupport = nullptr;
@@ -159,6 +171,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildMenus();

@@ -5,6 +5,7 @@
 
 #include "shell/busy_cursor.h"
 #include "shell/frm_splitter.h"
+#include "shell/remembered_choices.h"
 #include "shell/settings.h"
 #include "shell/shell_files.h"
 #include "source/file_helpers.h"
@@ -31,7 +32,7 @@ bool CloseQuery(frmSplitter& f) {
         f.Prompts().Message(QStringLiteral("Cannot unload while the trimmed frames are being "
                                            "previewed.\nStop the Trimmed Movie Preview and then "
                                            "exit."),
-                            PromptIcon::None);
+                            PromptIcon::Warning);
         return true;
     }
     Pump();
@@ -41,6 +42,7 @@ bool CloseQuery(frmSplitter& f) {
     f.oMediaDet.Reset();
     Pump();
     CloseOtherWindows(f);
+    RememberWindowPlace(f);
     SaveSetting(QStringLiteral("QvSplitter"), QStringLiteral("Init"),
                 QStringLiteral("HideSelected"),
                 f.bHideSelected ? QStringLiteral("True") : QStringLiteral("False"));

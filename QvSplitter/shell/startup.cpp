@@ -16,6 +16,7 @@
 #include "shell/frm_splitter.h"
 #include "shell/install_layout.h"
 #include "shell/layout_pass.h"
+#include "shell/remembered_choices.h"
 #include "shell/settings.h"
 #include "shell/shell_files.h"
 #include "shell/tools.h"
@@ -61,7 +62,8 @@ bool SettingsWritable() {
     return !GetSetting(kApp, QStringLiteral("Startup"), QStringLiteral("Init")).isEmpty();
 }
 
-void SizeAndPlace(frmSplitter& f, const QString& output_base) {
+// The design size, 9600 x 7200 twips outside, in the middle of the screen.
+void CentreAtDesignSize(frmSplitter& f) {
     const QRect outer = f.frameGeometry(), inner = f.geometry();
     f.resize(9600 / 15 - (outer.width() - inner.width()),
              7200 / 15 - (outer.height() - inner.height()));
@@ -71,6 +73,11 @@ void SizeAndPlace(frmSplitter& f, const QString& output_base) {
         f.move(area.x() + (area.width() - size.width()) / 2,
                area.y() + (area.height() - size.height()) / 2);
     }
+}
+
+// The size and place of the last run when there is one.
+void SizeAndPlace(frmSplitter& f, const QString& output_base) {
+    if (!RestoreWindowPlace(f)) CentreAtDesignSize(f);
     f.sOutputFolder = output_base + QStringLiteral("/Output");
     QDir().mkpath(f.sOutputFolder);
     const QString output_file = f.sOutputFolder + QStringLiteral("/Output.avi");
@@ -147,7 +154,7 @@ bool LoadSplitter(frmSplitter& f, const QString& program_folder, const QString& 
     f.CmdCancel->hide();
     f.sUserName = LoginName();
     if (!SettingsWritable()) {
-        f.Prompts().Message(RightsMessage(f.sUserName), PromptIcon::None);
+        f.Prompts().Message(RightsMessage(f.sUserName), PromptIcon::Critical);
         return false;
     }
     SizeAndPlace(f, output_base);
@@ -156,6 +163,7 @@ bool LoadSplitter(frmSplitter& f, const QString& program_folder, const QString& 
     f.sTempDirectory = GetTempFolder();
     if (!f.sTempDirectory.isEmpty() && !f.sTempDirectory.endsWith(u'/')) f.sTempDirectory += u'/';
     ShowInstalledTools(f);
+    ShowRecentFiles(f);
     f.setWindowTitle(WindowCaption());
     LayoutPass(f);
     return true;

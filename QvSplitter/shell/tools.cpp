@@ -31,11 +31,11 @@ qint64 StartProgram(const QString& path) {
 
 void StartOrReport(frmSplitter& f, const QString& path, const QString& missing) {
     if (!FileExists(path)) {
-        f.Prompts().Message(missing, PromptIcon::None);
+        f.Prompts().Message(missing, PromptIcon::Warning);
         return;
     }
     if (StartProgram(path) == 0)
-        f.Prompts().Message(QStringLiteral("Can't start ") + path + u'.', PromptIcon::None);
+        f.Prompts().Message(QStringLiteral("Can't start ") + path + u'.', PromptIcon::Critical);
 }
 
 // A process that has ended but is not yet reaped (a zombie) counts as ended.
@@ -62,6 +62,7 @@ uint32_t WaitForWindow(qint64 pid) {
 }  // namespace
 
 QString BatchEncoderPath(const frmSplitter& f) { return f.sProgramFolder + "/QvBatch"; }
+QString HeaderWriterPath(const frmSplitter& f) { return f.sProgramFolder + "/Hedrix"; }
 QString CapturePath(const frmSplitter& f) { return f.sProgramFolder + "/wmcap"; }
 QString ConverterPath(const frmSplitter& f) { return f.sProgramFolder + "/QvConverter"; }
 QString IndeoPath(const frmSplitter& f) { return f.sProgramFolder + "/Indeo"; }
@@ -71,6 +72,7 @@ QString WindowsMediaEncoderPath(const frmSplitter& f) { return f.sWinMediaEncode
 void ShowInstalledTools(frmSplitter& f) {
     f.mnuVirtualDub->setVisible(FileExists(VirtualDubPath(f)));
     f.mnuBatchEncoder->setVisible(FileExists(BatchEncoderPath(f)));
+    f.mnuHedrix->setVisible(FileExists(HeaderWriterPath(f)));
     f.mnuCapture->setVisible(FileExists(CapturePath(f)));
     f.mnuIndeo->setVisible(FileExists(IndeoPath(f)));
     f.mnuConvert->setVisible(true);
@@ -78,6 +80,10 @@ void ShowInstalledTools(frmSplitter& f) {
 
 void StartBatchEncoder(frmSplitter& f) {
     StartOrReport(f, BatchEncoderPath(f), "Can't find " + BatchEncoderPath(f) + ".");
+}
+
+void StartHeaderWriter(frmSplitter& f) {
+    StartOrReport(f, HeaderWriterPath(f), "Can't find " + HeaderWriterPath(f) + ".");
 }
 
 void StartConverter(frmSplitter& f) {
@@ -125,7 +131,7 @@ QRect CapturePlacement(int screen_width, int screen_height, const QString& activ
 
 void StartCaptureTool(frmSplitter& f) {
     if (!FileExists(CapturePath(f))) {
-        f.Prompts().Message(CaptureMissingMessage(f.sProgramFolder), PromptIcon::None);
+        f.Prompts().Message(CaptureMissingMessage(f.sProgramFolder), PromptIcon::Information);
         return;
     }
     BusyCursor busy;

@@ -9,6 +9,7 @@ class frmSplitter;
 
 /// Where each companion program is expected.
 QString BatchEncoderPath(const frmSplitter& f);
+QString HeaderWriterPath(const frmSplitter& f);
 QString CapturePath(const frmSplitter& f);
 QString ConverterPath(const frmSplitter& f);
 QString IndeoPath(const frmSplitter& f);
@@ -19,6 +20,8 @@ QString WindowsMediaEncoderPath(const frmSplitter& f);
 void ShowInstalledTools(frmSplitter& f);
 
 void StartBatchEncoder(frmSplitter& f);
+/// Tools > AVI Header Writer: Hedrix, from the program's folder.
+void StartHeaderWriter(frmSplitter& f);
 void StartCaptureTool(frmSplitter& f);
 void StartConverter(frmSplitter& f);
 void StartIndeoEncoder(frmSplitter& f);

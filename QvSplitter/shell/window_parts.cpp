@@ -7,6 +7,7 @@
 #include <QStyleOptionSlider>
 
 #include "render-recipe/rounding.h"
+#include "source/picture_fit.h"
 
 void PlaceTwips(QWidget* widget, double left, double top, double width, double height) {
     widget->setGeometry(RoundHalfEven(left / 15), RoundHalfEven(top / 15),
@@ -34,6 +35,21 @@ void TwipsLabel::SetGeometryTwips(double left, double top, double width, double 
 }
 
 void TwipsLabel::Apply() { PlaceTwips(this, left_, top_, width_, height_); }
+
+void PictureBox::paintEvent(QPaintEvent* event) {
+    const QPixmap picture = pixmap();
+    if (picture.isNull()) {
+        TwipsLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect box = contentsRect();
+    painter.fillRect(box, Qt::black);
+    const QSizeF shown = picture.deviceIndependentSize();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(FitPictureRect(box, shown.width() / shown.height()), picture);
+}
 
 SelectionSlider::SelectionSlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
     setTickPosition(QSlider::TicksBelow);

@@ -34,6 +34,16 @@ private:
     double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
 };
 
+/// A frame panel: its picture drawn in the picture's own shape, as large as fits, smoothly
+/// scaled and centred between black bars.
+class PictureBox : public TwipsLabel {
+public:
+    using TwipsLabel::TwipsLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 /// The frame slider: value, range and a selection range drawn over the groove.
 class SelectionSlider : public QSlider {
     Q_OBJECT

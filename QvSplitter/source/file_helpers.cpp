@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -68,4 +69,9 @@ bool FileExists(const QString& path) {
 bool PathFound(const QString& path) {
     struct stat info {};
     return !path.isEmpty() && lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool FileOrLinkExists(const QString& path) {
+    const QFileInfo entry(path);
+    return entry.exists() || entry.isSymLink();
 }

@@ -22,3 +22,6 @@ bool FileExists(const QString& path);
 /// True when the path names an existing directory entry (file, folder, link). Every character
 /// is literal: `*`, `?` and brackets are parts of the name, not patterns.
 bool PathFound(const QString& path);
+
+/// True when anything has this name: a file, a folder, or a link, even one pointing nowhere.
+bool FileOrLinkExists(const QString& path);

@@ -3,16 +3,19 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QScopedValueRollback>
 
 #include "render-recipe/rounding.h"
 #include "shell/busy_cursor.h"
 #include "shell/frm_splitter.h"
+#include "shell/remembered_choices.h"
 #include "source/clip_text.h"
 #include "source/file_helpers.h"
 #include "source/file_names.h"
 #include "source/position_bar.h"
 #include "source/selection_editing.h"
+#include "source/selection_undo.h"
 #include "source/snapshots.h"
 #include "source/time_text.h"
 #include "tickbar/qv_tick.h"
@@ -25,6 +28,7 @@ const QString kAudioType = QString::fromStdString(GuidToString(MEDIATYPE_Audio))
 struct StreamScan {
     LONG streams = 0;
     LONG video_index = -1;
+    double picture_aspect = 0;
 };
 
 // Walks the streams in order; each video stream applies its length and rate, so the last wins.
@@ -46,6 +50,8 @@ StreamScan ScanStreams(frmSplitter& f, IMediaDet* detector) {
             f.bHasAudio = true;
         }
     }
+    if (scan.video_index >= 0 && FAILED(detector->get_PictureAspect(&scan.picture_aspect)))
+        scan.picture_aspect = 0;
     return scan;
 }
 
@@ -93,6 +99,7 @@ void SetUpWindow(frmSplitter& f, ComPtr<IMediaDet> detector, const QString& name
     ForgetPreviousPictures(f);
     f.lblSelected->hide();
     f.oMediaDet = std::move(detector);
+    f.dPictureAspect = scan.picture_aspect;
     Pump();
     if (!name.isEmpty()) f.sSourceFile = name;
     Pump();
@@ -123,6 +130,8 @@ void SetUpWindow(frmSplitter& f, ComPtr<IMediaDet> detector, const QString& name
     f.ToolButton(QStringLiteral("PreviewFromDisk"))
         ->setToolTip("Preview " + StripPath(f.sSourceFile));
     SetStart(f);
+    ResetSelectionHistory(f);
+    EnableSelectionCommands(f, true);
 }
 
 }  // namespace
@@ -147,18 +156,25 @@ void SetStreamInfo(frmSplitter& f, double length_s, double rate) {
 }
 
 void OpenMovie(frmSplitter& f) {
+    if (f.bOpening) return;
+    const QString name = f.Prompts().OpenFileName(QtNameFilter(SetFilter()), LastMovieFolder());
+    if (name.isEmpty()) return;
+    OpenMovieFile(f, name);
+}
+
+void OpenMovieFile(frmSplitter& f, const QString& name) {
     // The open pumps events; an Open started from one of them would mix its movie into this
     // one (its detector and counts with our path and streams), so it is refused.
-    if (f.bOpening) return;
+    if (f.bOpening || name.isEmpty()) return;
     QScopedValueRollback opening(f.bOpening, true);
     f.bOpenFailed = false;
     BusyCursor busy;
-    const QString name = f.Prompts().OpenFileName(QtNameFilter(SetFilter()));
-    if (name.isEmpty()) return;
     QFileInfo file(name);
     if (!file.exists() || file.size() == 0) {
         busy.Restore();
-        f.Prompts().Message("The file " + name + " is empty.", PromptIcon::None);
+        f.Prompts().Message(
+            "The file " + name + (file.exists() ? " is empty." : " cannot be found."),
+            PromptIcon::Warning);
         return;
     }
     if (!FileExists(name)) return;
@@ -169,7 +185,7 @@ void OpenMovie(frmSplitter& f) {
         if (FAILED(detector->put_Filename(path.Get()))) detector.Reset();
     }
     f.lblReadFileName->setText(name);
-    const QString target = SuggestedTarget(name, f.lSaveCount);
+    const QString target = FreeSuggestedTarget(name, f.lSaveCount, FileOrLinkExists);
     f.lblWriteFileName->setText(target);
     f.lblPlaybackFileName->setText(target);
 
@@ -184,4 +200,12 @@ void OpenMovie(frmSplitter& f) {
         return;
     }
     SetUpWindow(f, std::move(detector), name, scan, busy);
+    RememberOpenedMovie(f, name);
+}
+
+QString DroppedMovie(const frmSplitter& f, const QMimeData* data) {
+    if (!data || !f.mnuNew->isEnabled() || f.bOpening) return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
 }

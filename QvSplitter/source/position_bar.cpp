@@ -5,6 +5,7 @@
 #include "shell/frm_splitter.h"
 #include "source/position_rules.h"
 #include "source/selection_editing.h"
+#include "source/selection_undo.h"
 #include "source/snapshots.h"
 #include "tickbar/qv_tick.h"
 
@@ -139,4 +140,5 @@ void TickClicked(frmSplitter& f, int16_t button, float x_twips) {
         SetLength(f, x_twips);
     else
         SetLength2(f, x_twips);
+    SelectionChanged(f);
 }

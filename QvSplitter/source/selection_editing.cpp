@@ -8,6 +8,7 @@
 #include "shell/busy_cursor.h"
 #include "shell/frm_splitter.h"
 #include "source/position_bar.h"
+#include "source/selection_undo.h"
 #include "source/snapshots.h"
 #include "source/time_text.h"
 
@@ -19,14 +20,14 @@ int LabelFrame(const StateLabel* label) { return RoundHalfEven(LabelNumber(label
 std::optional<double> CheckedEntry(frmSplitter& f, QLineEdit* box) {
     std::optional<double> value = TypedNumber(box->text());
     if (!value) {
-        f.Prompts().Message(QStringLiteral("Please enter a number."), PromptIcon::None);
+        f.Prompts().Message(QStringLiteral("Please enter a number."), PromptIcon::Warning);
         box->setFocus();
         return std::nullopt;
     }
     if (*value > f.lFrameCount || *value < 0) {
         f.Prompts().Message(
             "Please enter a number between 0 and " + QString::number(f.lFrameCount) + ".",
-            PromptIcon::None);
+            PromptIcon::Warning);
         box->setFocus();
         return std::nullopt;
     }
@@ -43,11 +44,14 @@ SliderSteps SliderStepsFor(int32_t frame_count) {
 void SetStart(frmSplitter& f) {
     if (!f.bFileLoaded) return;
     std::optional<double> value = CheckedEntry(f, f.txtStart);
-    if (!value) return;
-    if (*value > f.lEndFrame) {
+    if (value && *value > f.lEndFrame) {
         f.Prompts().Message(
             QStringLiteral("The starting frame number must be lower than the ending frame number."),
-            PromptIcon::None);
+            PromptIcon::Warning);
+        value.reset();
+    }
+    if (!value) {
+        SelectionChanged(f);  // the refused entry gives way to the current start
         return;
     }
     f.lStartFrame = RoundHalfEven(*value);
@@ -58,17 +62,21 @@ void SetStart(frmSplitter& f) {
     f.lblStartTimeValue->setText(f.lblCurrentTimeValue->text());
     GrabSelectedFrame(f);
     if (f.lFrameCount != 0) SetLength(f, f.PositionBarWidth * f.lStartFrame / f.lFrameCount);
+    SelectionChanged(f);
 }
 
 void SetEnd(frmSplitter& f) {
     if (!f.bFileLoaded) return;
     std::optional<double> value = CheckedEntry(f, f.txtEnd);
-    if (!value) return;
-    if (*value < f.lStartFrame) {
+    if (value && *value < f.lStartFrame) {
         f.Prompts().Message(
             QStringLiteral(
                 "The ending frame number must be higher than the starting frame number."),
-            PromptIcon::None);
+            PromptIcon::Warning);
+        value.reset();
+    }
+    if (!value) {
+        SelectionChanged(f);  // the refused entry gives way to the current end
         return;
     }
     f.ctrlSlider->SetValue(RoundHalfEven(*value));
@@ -86,6 +94,7 @@ void SetEnd(frmSplitter& f) {
     Pump();
     if (f.lFrameCount != 0) SetLength2(f, f.PositionBarWidth * f.lEndFrame / f.lFrameCount);
     f.bAutoButton = false;
+    SelectionChanged(f);
 }
 
 void StartFromSelected(frmSplitter& f) {
@@ -133,6 +142,7 @@ void StepStart(frmSplitter& f, int delta) {
         FitSelectionBar(f);
     }
     f.bAutoButton = false;
+    SelectionChanged(f);
 }
 
 void StepEnd(frmSplitter& f, int delta) {
@@ -157,6 +167,7 @@ void StepEnd(frmSplitter& f, int delta) {
     Pump();
     f.bAutoButton = false;
     f.tmrTimer->start();
+    SelectionChanged(f);
 }
 
 void ShowSelectedFrameLabels(frmSplitter& f) {

@@ -9,6 +9,7 @@
 #include "shell/busy_cursor.h"
 #include "shell/frm_splitter.h"
 #include "source/clip_text.h"
+#include "source/picture_fit.h"
 #include "source/time_text.h"
 
 namespace {
@@ -17,9 +18,13 @@ int SliderLabelNumber(const StateLabel* label) { return RoundHalfEven(LabelNumbe
 
 // Read through QImage: QPixmap::load caches by name and time stamp, and the snapshot file is
 // rewritten many times a second under the same name.
+// The snapshot holds device pixels of the selected panel.
 void LoadSnapshot(const frmSplitter& f, QLabel* picture) {
     QImage image;
-    if (image.load(SnapshotPath(f), "BMP")) picture->setPixmap(QPixmap::fromImage(image));
+    if (!image.load(SnapshotPath(f), "BMP")) return;
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(f.picPreview->devicePixelRatioF());
+    picture->setPixmap(pixmap);
 }
 
 }  // namespace
@@ -36,10 +41,15 @@ QString SnapshotPath(const frmSplitter& f) {
 bool GrabFrame(frmSplitter& f, double time_s, bool pump_before_load) {
     QString path = SnapshotPath(f);
     if (path.isEmpty() || !f.oMediaDet) return false;
-    LONG width = RoundHalfEven(f.picPreview->Width() / 15);
-    LONG height = RoundHalfEven(f.picPreview->Height() / 15);
+    // The frame in its own shape, as large as the panel shows it, in device pixels: no
+    // scaling between the grab and the screen.
+    const qreal scale = f.picPreview->devicePixelRatioF();
+    const QSizeF inside = f.picPreview->contentsRect().size() * scale;
+    const QSize size = FitPicture({RoundHalfEven(inside.width()), RoundHalfEven(inside.height())},
+                                  f.dPictureAspect);
     Bstr file(path.toStdString());
-    bool written = SUCCEEDED(f.oMediaDet->WriteBitmapBits(time_s, width, height, file.Get()));
+    bool written =
+        SUCCEEDED(f.oMediaDet->WriteBitmapBits(time_s, size.width(), size.height(), file.Get()));
     if (pump_before_load) Pump();
     LoadSnapshot(f, f.picPreview);
     return written;

@@ -45,6 +45,13 @@ QString ClipLineText(const QString& start_text, const QString& end_text) {
     return "Trimmed clip: " + TimeWords((*end - *start) / 100);
 }
 
+QString ClipFramesText(int32_t start, int32_t end) {
+    if (end <= start) return {};
+    if (end - start == 1) return "Frame " + QString::number(start) + " (1 frame).";
+    return "Frames " + QString::number(start) + " to " + QString::number(end - 1) + " (" +
+           QString::number(int64_t(end) - start) + " frames).";
+}
+
 std::optional<int64_t> Hundredths(const QString& text) {
     static const QRegularExpression number(
         QStringLiteral(R"(^\s*([+-]?)(?:(\d+)\.?(\d*)|\.(\d+))\s*$)"));

@@ -23,6 +23,11 @@ QString DescribeTimeText(double time_s, const QString& mode);
 /// written; empty when end is not after start or a text is not a number.
 QString ClipLineText(const QString& start_text, const QString& end_text);
 
+/// What the saved clip holds, for the clip line: the end frame is the first frame not saved,
+/// so start..end holds start to end - 1 ("Frames 4 to 28 (25 frames)."); empty when the end is
+/// not after the start.
+QString ClipFramesText(int32_t start, int32_t end);
+
 /// A decimal text (as TypedNumber takes it) in hundredths, exactly, halves to even beyond the
 /// second decimal; empty for anything else or past 15 whole digits.
 std::optional<int64_t> Hundredths(const QString& text);

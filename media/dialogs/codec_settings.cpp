@@ -56,8 +56,10 @@ bool Describe(GParamSpec* spec, Setting& setting) {
         case G_TYPE_ENUM: {
             setting.kind = SettingKind::Choice;
             GEnumClass* values = G_PARAM_SPEC_ENUM(spec)->enum_class;
-            for (guint i = 0; i < values->n_values; ++i)
+            for (guint i = 0; i < values->n_values; ++i) {
                 setting.choices.push_back(values->values[i].value_nick);
+                setting.choice_names.push_back(values->values[i].value_name);
+            }
             return !setting.choices.empty();
         }
         default:
@@ -78,6 +80,8 @@ std::vector<Setting> WritableSettings(GstElement* element) {
             continue;
         Setting setting;
         setting.name = spec->name;
+        const char* nick = g_param_spec_get_nick(spec);
+        setting.nick = nick && *nick ? nick : spec->name;
         const char* blurb = g_param_spec_get_blurb(spec);
         setting.blurb = blurb ? blurb : "";
         if (Describe(spec, setting)) settings.push_back(std::move(setting));

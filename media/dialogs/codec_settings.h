@@ -16,11 +16,13 @@ enum class SettingKind { Integer, Real, Boolean, Choice };
 /// One writable property as a settings page shows it.
 struct Setting {
     std::string name;
-    std::string blurb;
+    std::string nick;   ///< the readable name ("Sliced Threads" for sliced-threads)
+    std::string blurb;  ///< what the setting does, in a sentence
     SettingKind kind = SettingKind::Integer;
     double minimum = 0;
     double maximum = 0;
-    std::vector<std::string> choices;  ///< the nicks of an enumeration, in value order
+    std::vector<std::string> choices;       ///< the nicks of an enumeration, in value order
+    std::vector<std::string> choice_names;  ///< the readable names of the same values
 };
 
 /// The properties of `element` a user may set: numbers with their ranges, booleans and

@@ -10,10 +10,13 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <vector>
@@ -65,6 +68,8 @@ public:
     SettingsPage(GstElement* element, std::string factory)
         : element_(GstRef<GstElement>::Ref(element)), factory_(std::move(factory)) {}
 
+    // Each setting under its readable name, what it does in small print below it; the page
+    // is as wide as its rows and scrolls only downwards.
     QWidget* Build() {
         auto* scroll = new QScrollArea;
         auto* inner = new QWidget;
@@ -73,13 +78,20 @@ public:
             QWidget* control = Control(setting);
             control->setObjectName(QString::fromStdString(setting.name));
             control->setToolTip(QString::fromStdString(setting.blurb));
-            form->addRow(QString::fromStdString(setting.name), control);
+            form->addRow(QString::fromStdString(setting.nick) + ':', control);
+            if (!setting.blurb.empty()) form->addRow(QString(), Description(setting));
             controls_.push_back({setting, control, Text(setting, control)});
         }
         scroll->setWidget(inner);
         scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setMinimumWidth(inner->sizeHint().width() +
+                                scroll->verticalScrollBar()->sizeHint().width() +
+                                2 * scroll->frameWidth());
         return scroll;
     }
+
+    bool empty() const { return controls_.empty(); }
 
     void Apply() {
         for (Entry& entry : controls_) {
@@ -118,6 +130,18 @@ private:
         return 0;
     }
 
+    static QLabel* Description(const Setting& setting) {
+        auto* text = new QLabel(QString::fromStdString(setting.blurb));
+        text->setObjectName(QString::fromStdString(setting.name + "-description"));
+        text->setWordWrap(true);
+        text->setMaximumWidth(360);
+        QFont small = text->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        text->setFont(small);
+        text->setForegroundRole(QPalette::PlaceholderText);
+        return text;
+    }
+
     QWidget* Control(const Setting& setting) {
         GValue value = Current(setting);
         QWidget* control = nullptr;
@@ -129,13 +153,16 @@ private:
                 break;
             }
             case SettingKind::Choice: {
+                // The readable names show; the nick is what is set and kept.
                 auto* box = new QComboBox;
-                for (const std::string& choice : setting.choices)
-                    box->addItem(QString::fromStdString(choice));
+                for (size_t i = 0; i < setting.choices.size(); ++i)
+                    box->addItem(QString::fromStdString(setting.choice_names[i]),
+                                 QString::fromStdString(setting.choices[i]));
                 GEnumValue* current =
                     g_enum_get_value(G_ENUM_CLASS(g_type_class_peek(G_VALUE_TYPE(&value))),
                                      g_value_get_enum(&value));
-                if (current) box->setCurrentText(QString::fromUtf8(current->value_nick));
+                if (current)
+                    box->setCurrentIndex(box->findData(QString::fromUtf8(current->value_nick)));
                 control = box;
                 break;
             }
@@ -165,7 +192,8 @@ private:
     static std::string Text(const Setting& setting, QWidget* control) {
         if (auto* box = qobject_cast<QCheckBox*>(control))
             return box->isChecked() ? "true" : "false";
-        if (auto* box = qobject_cast<QComboBox*>(control)) return box->currentText().toStdString();
+        if (auto* box = qobject_cast<QComboBox*>(control))
+            return box->currentData().toString().toStdString();
         if (auto* box = qobject_cast<QSpinBox*>(control)) return std::to_string(box->value());
         auto* box = qobject_cast<QDoubleSpinBox*>(control);
         // Whole numbers beyond 64-bit signed (unsigned 64-bit properties) keep every digit.
@@ -178,6 +206,22 @@ private:
     std::string factory_;
     std::vector<Entry> controls_;
 };
+
+// As large as the pages want, within most of the screen.
+void FitToContent(QDialog& dialog, QTabWidget* tabs) {
+    QSize wanted = dialog.sizeHint();
+    for (int i = 0; i < tabs->count(); ++i) {
+        auto* scroll = qobject_cast<QScrollArea*>(tabs->widget(i));
+        if (!scroll || !scroll->widget()) continue;
+        const int more = scroll->widget()->sizeHint().height() - scroll->viewport()->height();
+        wanted.setHeight(std::max(wanted.height(), dialog.sizeHint().height() + more));
+    }
+    if (const QScreen* screen = dialog.screen()) {
+        const QSize room = screen->availableGeometry().size() * 0.85;
+        wanted = wanted.boundedTo(room);
+    }
+    dialog.resize(wanted);
+}
 
 }  // namespace
 }  // namespace media
@@ -212,8 +256,12 @@ HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, const OLECHAR* captio
         delete tabs;
         return E_INVALIDARG;
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
-                                         QDialogButtonBox::Apply);
+    // A frame with settings opens on them; a frame that only tells has only Close.
+    if (!settings.empty()) tabs->setCurrentIndex(tabs->count() - 1);
+    const bool changes = !settings.empty() && !settings.back()->empty();
+    auto* buttons = new QDialogButtonBox(changes ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel |
+                                                       QDialogButtonBox::Apply
+                                                 : QDialogButtonBox::Close);
     auto apply = [&settings] {
         for (auto& page : settings) page->Apply();
     };
@@ -226,6 +274,7 @@ HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, const OLECHAR* captio
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(tabs);
     layout->addWidget(buttons);
+    media::FitToContent(dialog, tabs);
     dialog.exec();
     return S_OK;
 }

@@ -94,3 +94,32 @@ TEST_F(BatchWindow, ListsTheComponentsCompressorsWithTheirWindows) {
 }
 
 }  // namespace
+
+// The outputs go beside the first movie until a folder is chosen with Browse; the compressor
+// rows line their buttons up.
+TEST_F(BatchWindow, OutputFolderFollowsTheFirstMovieUntilChosen) {
+    EXPECT_TRUE(window.txtOutputDir->text().isEmpty());
+    const QString movie = QString::fromStdString(TestMoviePath(TestMovie::Avi));
+    window.AddFile(movie);
+    EXPECT_EQ(window.txtOutputDir->text(), QFileInfo(movie).absolutePath());
+    window.AddFile(dir.filePath("other/clip.avi"));  // later movies leave it alone
+    EXPECT_EQ(window.txtOutputDir->text(), QFileInfo(movie).absolutePath());
+
+    prompts.folder_answers = {QString()};  // cancelled: nothing changes
+    window.cmdBrowse->click();
+    EXPECT_EQ(window.txtOutputDir->text(), QFileInfo(movie).absolutePath());
+    prompts.folder_answers = {dir.path()};
+    window.cmdBrowse->click();
+    ASSERT_EQ(prompts.shown_folders.size(), 2u);
+    EXPECT_EQ(prompts.shown_folders[1], QFileInfo(movie).absolutePath());
+    EXPECT_EQ(window.txtOutputDir->text(), dir.path());
+
+    window.resize(700, 500);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.cmdVideoAbout->x(), window.cmdAudioAbout->x());
+    EXPECT_EQ(window.cmdVideoConfig->x(), window.cmdAudioConfig->x());
+    EXPECT_EQ(window.cboVideo->x(), window.txtOutputDir->x());
+    EXPECT_EQ(window.cboVideo->width(), window.cboAudio->width());
+    EXPECT_EQ(window.cmdBrowse->x(), window.cmdVideoConfig->x());
+}

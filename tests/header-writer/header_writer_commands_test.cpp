@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
 #include <QThread>
 #include <cstdio>
 
@@ -65,11 +66,9 @@ TEST_F(HedrixCommandsTest, OnlyTheHandlerCodeDecides) {
         const char* description;
         int disabled_option;  // -1: not recognised
     } cases[] = {
-        {"DIV3", "DivX ;-) V 3 Low", 1},
-        {"ap42", "Angel Potion V2", 2},
-        {"AP4z", "Angel Potion Vz", 2},
-        {"xvid", "", -1},
-        {"mp42", "", -1},
+        {"DIV3", "DivX ;-) V 3 Low", 1},         {"ap42", "Angel Potion V2", 2},
+        {"AP4z", "Angel Potion Vz", 2},          {"xvid", "xvid is not in the list", -1},
+        {"mp42", "mp42 is not in the list", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.handler);
@@ -77,8 +76,9 @@ TEST_F(HedrixCommandsTest, OnlyTheHandlerCodeDecides) {
         ASSERT_TRUE(PatchFile(movie, 112, c.handler));
         Open(movie);
         const bool known = c.disabled_option >= 0;
-        EXPECT_EQ(form_.lblFourC[0]->text(), known ? QString::fromLatin1(c.handler) : QString());
-        EXPECT_EQ(form_.lblFourC[1]->text(), known ? QStringLiteral("MP43") : QString());
+        // Known or not, the codes the file holds are shown.
+        EXPECT_EQ(form_.lblFourC[0]->text(), QString::fromLatin1(c.handler));
+        EXPECT_EQ(form_.lblFourC[1]->text(), QStringLiteral("MP43"));
         EXPECT_EQ(form_.lblExp->text(), QString::fromLatin1(c.description));
         EXPECT_EQ(form_.Command4->isEnabled(), known);
         for (int i = 0; i < 3; ++i)
@@ -123,6 +123,7 @@ TEST_F(HedrixCommandsTest, ChangeWithoutAnOptionAsksForOne) {
     form_.Command4->click();
     ASSERT_EQ(prompts_.messages.size(), 1u);
     EXPECT_EQ(prompts_.messages[0], QStringLiteral("Please select an option"));
+    EXPECT_EQ(prompts_.kinds[0], MessageKind::Information);
     EXPECT_EQ(ReadAll(movie), before);
 }
 
@@ -167,6 +168,7 @@ TEST_F(HedrixCommandsTest, RefusedChangesAreToldAndLeaveTheFile) {
         ChangeTo(1);
         ASSERT_EQ(prompts_.messages.size(), 1u);
         EXPECT_TRUE(prompts_.messages[0].contains(movie)) << prompts_.messages[0].toStdString();
+        EXPECT_EQ(prompts_.kinds[0], MessageKind::Warning);
         EXPECT_TRUE(prompts_.messages[0].contains(QString::fromLatin1(c.message_part)))
             << prompts_.messages[0].toStdString();
         EXPECT_EQ(QFileInfo::exists(movie), existed);
@@ -205,6 +207,22 @@ TEST_F(HedrixCommandsTest, ExitClosesTheWindow) {
     ASSERT_TRUE(form_.isVisible());
     form_.Command5->click();
     EXPECT_FALSE(form_.isVisible());
+}
+
+// An MPEG-4 AVI as ffmpeg writes it carries "FMP4": shown with its codes and the reason, not
+// as empty boxes.
+TEST_F(HedrixCommandsTest, FfmpegMpeg4MovieShowsItsCodesAndWhy) {
+    const QString movie = folder_.Path("ffmpeg.avi");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=25",
+                            "-frames:v", "5", "-c:v", "mpeg4", "-threads", "1", "-y", movie});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0);
+    Open(movie);
+    EXPECT_EQ(form_.lblFourC[0]->text(), "FMP4");
+    EXPECT_EQ(form_.lblFourC[1]->text(), "FMP4");
+    EXPECT_EQ(form_.lblExp->text(), "FMP4 is not in the list");
+    EXPECT_FALSE(form_.Command4->isEnabled());
 }
 
 }  // namespace

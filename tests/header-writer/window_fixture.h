@@ -17,7 +17,10 @@ namespace hedrix {
 // Plays the user's side of the dialogs and remembers what was shown.
 class ScriptedPrompts : public UserPrompts {
 public:
-    void Message(const QString& text) override { messages.push_back(text); }
+    void Message(const QString& text, MessageKind kind) override {
+        messages.push_back(text);
+        kinds.push_back(kind);
+    }
     QString OpenFileName(const QString& name_filter) override {
         filters.push_back(name_filter);
         if (file_names.empty()) return {};
@@ -28,6 +31,7 @@ public:
 
     std::deque<QString> file_names;  ///< answers to the open dialog; empty means cancel
     std::vector<QString> messages;
+    std::vector<MessageKind> kinds;
     std::vector<QString> filters;
 };
 

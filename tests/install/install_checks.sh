@@ -68,6 +68,8 @@ check_menu_entries() {
   local dir=$1 prefix=$2 app exec
   for app in QvSplitter Hedrix; do
     exec=$(sed -n 's/^Exec=//p' "$dir/$datadir/applications/com.example.$app.desktop")
+    # QvSplitter is handed the file the user opens with it.
+    [ "$app" = QvSplitter ] && exec=${exec% %f}
     [ "$exec" = "$prefix/$bindir/$app" ] || fail "$app's menu entry runs '$exec'"
   done
 }

@@ -3,7 +3,9 @@
 #include "render/preview_player.h"
 
 #include <QFileInfo>
+#include <QMenuBar>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <cmath>
 #include <functional>
@@ -71,7 +73,10 @@ TEST_F(PreviewPlayerTest, OpeningShowsTheFactsSizesToTheVideoAndPlays) {
     EXPECT_EQ(p.picVideoWindow->size(), QSize(160, 120));
     EXPECT_EQ(p.Label3->text(), QString::number(p.frameGeometry().width()));
     EXPECT_EQ(p.Label5->text(), QString::number(p.frameGeometry().height()));
-    EXPECT_EQ(p.frameGeometry().size(), QSize(160, 120 + p.Picture1->height()));
+    // The inside holds the whole picture: the menu bar and the frame take none of it.
+    EXPECT_EQ(p.geometry().size(), QSize(160, p.menuBar()->height() + 120 + p.Picture1->height()));
+    EXPECT_GE(p.centralWidget()->height(), 120 + p.Picture1->height());
+    EXPECT_LE(p.picVideoWindow->geometry().bottom(), p.Picture1->geometry().top() - 1);
     EXPECT_TRUE(p.bPlaying);
     EXPECT_EQ(GraphState(p), 2);
     ExpectButtons(p, false, true, true);
@@ -179,6 +184,68 @@ TEST_F(PreviewPlayerTest, ClosingReleasesTheGraph) {
     EXPECT_FALSE(p.oVideoWindow);
 }
 
+// The seek bar follows the movie and moves it, playing or paused.
+TEST_F(PreviewPlayerTest, SeekBarFollowsAndMovesTheMovie) {
+    frmPreview p;
+    p.show();
+    FileOpen(p, AviPath());
+    EXPECT_NEAR(p.slPosition->maximum(), 3000, 100);
+    p.resize(400, p.height());  // the 160-pixel movie leaves the bar no room beside the buttons
+    QCoreApplication::processEvents();
+    EXPECT_GT(p.slPosition->width(), 200);
+    PausePreview(p);
+    p.slPosition->setSliderPosition(2000);  // as a drag ends there
+    emit p.slPosition->sliderMoved(2000);
+    double at_s = 0;
+    ASSERT_EQ(p.oMediaPosition->get_CurrentPosition(&at_s), S_OK);
+    EXPECT_NEAR(at_s, 2.0, 0.05);
+    EXPECT_EQ(p.txtElapsed->text(), "2");
+    PlayPreview(p);
+    WaitSeconds(1);
+    PreviewTick(p);
+    EXPECT_GT(p.slPosition->value(), 2000);
+    StopPreview(p);
+    EXPECT_EQ(p.slPosition->value(), 0);
+}
+
+// Play Selection plays the frames start .. end - 1 of the source: it starts at the start
+// frame's time and stops at the end frame's.
+TEST_F(PreviewPlayerTest, PlaySelectionPlaysJustTheSelection) {
+    Open(TestMovie::Avi);  // 25 fps
+    Select(10, 30);
+    double started_s = -1, stopped_s = -1;
+    bool stopped = false;
+    frmPreview* seen = RunWithPlayer([&] { window->mnuPlaySelection->trigger(); },
+                                     [&](frmPreview& p) {
+                                         started_s = Position(p);
+                                         for (int i = 0; i < 300 && p.bPlaying; ++i) {
+                                             QThread::msleep(10);
+                                             QCoreApplication::processEvents();
+                                         }
+                                         stopped = !p.bPlaying;
+                                         stopped_s = Position(p);
+                                     });
+    ASSERT_TRUE(seen);
+    EXPECT_NEAR(started_s, 0.4, 0.1);
+    ASSERT_TRUE(stopped);
+    EXPECT_NEAR(stopped_s, 1.2, 0.04) << "the end of frame 29";
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(PreviewPlayerTest, EscapeClosesThePlayer) {
+    frmPreview p;
+    bool unloaded = false;
+    QObject::connect(&p, &frmPreview::Unloaded, [&] { unloaded = true; });
+    p.show();
+    FileOpen(p, AviPath());
+    p.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p));
+    QTest::keyClick(&p, Qt::Key_Escape);
+    EXPECT_FALSE(p.isVisible());
+    EXPECT_TRUE(unloaded);
+    EXPECT_FALSE(p.oMediaControl);
+}
+
 TEST_F(PreviewPlayerTest, FileThatCannotPlayLeavesThePlayerOpen) {
     for (TestMovie movie : {TestMovie::RandomBytes, TestMovie::Empty}) {
         frmPreview p;
@@ -198,7 +265,7 @@ TEST_F(PreviewPlayerTest, PlayWithoutASavedFile) {
     window->mnuPlay->trigger();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "No target file has been saved.");
-    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::None);
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Information);
     window->lblPlaybackFileName->setText(temp.path() + "/missing.avi");
     bool shown = RunWithPlayer([&] { window->mnuPlay->trigger(); }, [](frmPreview&) {});
     EXPECT_FALSE(shown);

@@ -197,7 +197,7 @@ TEST_F(StepThroughTest, FrameIntervalAlreadyOverWarnsOnceAndEnds) {
     EXPECT_EQ(prompts.messages[0].text,
               "Your system may not be able to support this feature.\n"
               "Try closing any other open applications.");
-    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::None);
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Warning);
     EXPECT_FALSE(window->bStepping);
     EXPECT_EQ(window->cmdPlay->text(), "Start");
 }

@@ -106,4 +106,51 @@ TEST_F(CodecSelectionDialogTest, InsertionErrorOffersToChooseAgain) {
     EXPECT_EQ(prompts.dialogs_shown, 3);
 }
 
+// The codecs of the last save come back selected; OK with no video entry asks once whether
+// to save uncompressed, and No leaves the dialog open.
+TEST_F(CodecSelectionDialogTest, KeepsTheLastChoiceAndAsksBeforeSavingUncompressed) {
+    QString chosen_video, chosen_audio;
+    prompts.dialog_scripts.push_back([&](frmCodecDialog& d) {
+        EXPECT_EQ(d.ListVideoCodecs->currentRow(), -1);  // first time: nothing chosen
+        d.ListVideoCodecs->setCurrentRow(1);
+        d.ListAudioCodecs->setCurrentRow(1);
+        chosen_video = d.GetSelectedItemGuid(1);
+        chosen_audio = d.GetSelectedItemGuid(2);
+        d.CmdCancel->click();  // a cancelled dialog keeps nothing
+    });
+    EXPECT_FALSE(frmCodecDialog::Popup(EmptyGraph().Get(), window.get(), prompts));
+    ASSERT_FALSE(chosen_video.isEmpty());
+    EXPECT_FALSE(Settings().contains(kVideoCodecKey));
+
+    // As a successful save leaves them.
+    Settings().setValue(kVideoCodecKey, chosen_video);
+    Settings().setValue(kAudioCodecKey, chosen_audio);
+    prompts.dialog_scripts.push_back([&](frmCodecDialog& d) {
+        EXPECT_EQ(d.GetSelectedItemGuid(1), chosen_video);
+        EXPECT_EQ(d.GetSelectedItemGuid(2), chosen_audio);
+        EXPECT_TRUE(d.CmdAbout->isEnabled());
+        d.ListVideoCodecs->clearSelection();
+        d.ListVideoCodecs->setCurrentRow(-1);
+        prompts.message_answers = {PromptAnswer::No};
+        d.CmdOK->click();
+        EXPECT_TRUE(d.isVisible() || d.result() == QDialog::Rejected);
+        EXPECT_EQ(prompts.messages.size(), 1u);
+        prompts.message_answers = {PromptAnswer::Yes};
+        d.CmdOK->click();
+    });
+    EXPECT_TRUE(frmCodecDialog::Popup(EmptyGraph().Get(), window.get(), prompts));
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Question);
+    EXPECT_EQ(prompts.messages[0].buttons, PromptButtons::YesNo);
+    EXPECT_TRUE(prompts.messages[0].text.contains("uncompressed"));
+    // Uncompressed was the choice: next time "<<< No Compression >>>" is selected.
+    EXPECT_EQ(Settings().value(kVideoCodecKey).toString(), "");
+    prompts.dialog_scripts.push_back([&](frmCodecDialog& d) {
+        EXPECT_EQ(d.ListVideoCodecs->currentRow(), 0);
+        d.CmdOK->click();
+    });
+    EXPECT_TRUE(frmCodecDialog::Popup(EmptyGraph().Get(), window.get(), prompts));
+    EXPECT_EQ(prompts.messages.size(), 2u);  // a chosen "No Compression" needs no question
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "render/render_trimmed_clip.h"
 #include "save_fixture.h"
 #include "saved_file.h"
+#include "source/open_movie.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST_F(SaveTest, ExistingTargetIsReplacedOnYesAndKeptOnNo) {
     EXPECT_EQ(prompts.messages[0].text,
               "A file named " + target + " already exists.\nDo you want to replace it?");
     EXPECT_EQ(prompts.messages[0].buttons, PromptButtons::YesNo);
-    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::None);
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Question);
     EXPECT_EQ(QFileInfo(target).size(), 3);
     EXPECT_EQ(window->lSaveCount, 0);
     EXPECT_EQ(window->lblPlaybackFileName->text(), target);
@@ -186,6 +187,25 @@ TEST_F(SaveTest, ProposedNamesAndCancelInTheSaveDialog) {
     EXPECT_TRUE(window->ToolButton("Play")->isEnabled());
 }
 
+// The save count starts at 0 with every run, but the files of earlier runs stay: the proposal
+// passes over every name that is taken, even by a link that points nowhere.
+TEST_F(SaveTest, ProposedNameIsOneThatDoesNotExistYet) {
+    const QString source = Target("clip.avi");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(TestMoviePath(TestMovie::VideoOnly)), source));
+    for (const char* taken : {"clip_0.avi", "clip_1.avi"}) {
+        QFile file(Target(taken));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(Target("nowhere"), Target("clip_2.avi")));
+    OpenMovieFile(*window, source);
+    ASSERT_TRUE(window->bFileLoaded);
+    EXPECT_EQ(window->lblWriteFileName->text(), Target("clip_3.avi"));
+    SaveAs(QString());
+    ASSERT_EQ(prompts.proposed_paths.size(), 1u);
+    EXPECT_EQ(prompts.proposed_paths[0], Target("clip_3.avi"));
+    EXPECT_EQ(window->lSaveCount, 0);
+}
+
 TEST_F(SaveTest, CancelledCodecDialogLeavesTheGraphUnrun) {
     Open(TestMovie::Avi);
     Select(10, 40);
@@ -210,7 +230,7 @@ TEST_F(SaveTest, StopEndsTheRunAndBringsTheWindowBack) {
             bar_max = window->ProgressBar1->maximum();
             window->ToolButton("Stop")->trigger();
         });
-        d.CmdOK->click();
+        ClickOk(d);
     });
     SaveAs(Target("stopped.avi"));
     EXPECT_TRUE(stop_was_visible);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
 
 #include "source/open_movie.h"
 #include "source/selection_editing.h"
@@ -16,7 +17,15 @@ PromptAnswer SavePrompts::Message(const QString& text, PromptIcon icon, PromptBu
     return answer;
 }
 
-QString SavePrompts::OpenFileName(const QString&) {
+QString SavePrompts::FolderName(const QString& folder) {
+    shown_folders.push_back(folder);
+    if (folder_answers.empty()) return {};
+    QString answer = folder_answers.front();
+    folder_answers.pop_front();
+    return answer;
+}
+
+QString SavePrompts::OpenFileName(const QString&, const QString&) {
     if (open_answers.empty()) return {};
     QString answer = open_answers.front();
     open_answers.pop_front();
@@ -43,7 +52,10 @@ void SavePrompts::RunDialog(QDialog& dialog) {
     script(codecs);
 }
 
-void ClickOk(frmCodecDialog& d) { d.CmdOK->click(); }
+void ClickOk(frmCodecDialog& d) {
+    d.ListVideoCodecs->setCurrentRow(0);  // "<<< No Compression >>>"
+    d.CmdOK->click();
+}
 
 namespace {
 
@@ -78,6 +90,8 @@ void SaveTest::SetUpTestSuite() {
 }
 
 void SaveTest::SetUp() {
+    // Settings of this test alone: a save keeps the codecs it used.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, temp.filePath("config"));
     frmCodecDialog::bCodecCancelled = false;
     frmCodecDialog::bInsertFailed = false;
     window = std::make_unique<frmSplitter>(&prompts);

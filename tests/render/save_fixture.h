@@ -32,12 +32,16 @@ public:
 
     PromptAnswer Message(const QString& text, PromptIcon icon, PromptButtons buttons,
                          const QString&) override;
-    QString OpenFileName(const QString&) override;
+    QString OpenFileName(const QString&, const QString&) override;
     QString SaveFileName(const QString&, const QString& proposed_path) override;
+    /// Answers with the next of `folder_answers` (empty: cancelled).
+    QString FolderName(const QString& folder) override;
+    std::deque<QString> folder_answers;
+    std::vector<QString> shown_folders;
     void RunDialog(QDialog& dialog) override;
 };
 
-/// Scripts for the codec dialog.
+/// Scripts for the codec dialog. ClickOk: "<<< No Compression >>>", then OK.
 void ClickOk(frmCodecDialog& d);
 /// Selects the first entry whose identifier contains `video_factory` (and `audio_factory`,
 /// when given), then OK.

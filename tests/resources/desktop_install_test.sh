@@ -49,8 +49,16 @@ check() {
     [ -z "$report" ] || fail "desktop-file-validate $entry:"$'\n'"$report"
     local exec_line
     exec_line=$(grep '^Exec=' "$entry")
-    [ "$exec_line" = "Exec=$(exec_value "$bin/$app")" ] ||
-      fail "$entry: $exec_line does not start $bin/$app"
+    # QvSplitter takes the movie the desktop hands it; Hedrix takes none.
+    local file_code=
+    [ "$app" = QvSplitter ] && file_code=" %f"
+    [ "$exec_line" = "Exec=$(exec_value "$bin/$app")$file_code" ] ||
+      fail "$entry: $exec_line does not start $bin/$app$file_code"
+    if [ "$app" = QvSplitter ]; then
+      for type in video/x-msvideo video/mp4 video/x-matroska video/quicktime video/mpeg; do
+        grep -q "^MimeType=.*$type;" "$entry" || fail "$entry: MimeType lacks $type"
+      done
+    fi
     grep -qx "Icon=$id" "$entry" || fail "$entry: Icon is not $id"
     grep -qx "StartupWMClass=$app" "$entry" || fail "$entry: StartupWMClass is not $app"
   done

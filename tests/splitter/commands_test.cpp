@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QRegularExpression>
 
 #include "shell/tools.h"
 #include "startup_fixture.h"
@@ -37,6 +38,31 @@ TEST_F(CommandsTest, MenusCarryTheirCaptionsMnemonicsAndShortcuts) {
     EXPECT_EQ(f.mnuSave->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     EXPECT_TRUE(f.mnuBlank2->isSeparator());
     EXPECT_TRUE(f.mnuSpacer->isSeparator());
+}
+
+// What the help's keyboard table lists is what the menus' shortcuts are.
+TEST_F(CommandsTest, EveryShortcutIsInTheHelp) {
+    QFile page(QStringLiteral(QV_HELP_PAGE));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString help = QString::fromUtf8(page.readAll());
+    const qsizetype keys = help.indexOf("name=\"keys\"");
+    ASSERT_GE(keys, 0);
+    const QString table = help.mid(keys, help.indexOf("</table>", keys) - keys);
+    int shortcuts = 0;
+    for (QMenu* menu : {window->mnuFile, window->mnuEdit, window->mnuTools, window->mnuHelp}) {
+        for (QAction* entry : menu->actions()) {
+            for (const QKeySequence& key : entry->shortcuts()) {
+                const QString text = key.toString(QKeySequence::PortableText);
+                EXPECT_TRUE(table.contains(QRegularExpression(
+                    "<td>([^<]*, )?" + QRegularExpression::escape(text) + "[,<]")))
+                    << text.toStdString() << " (" << ActionCaption(entry).toStdString() << ")";
+                ++shortcuts;
+            }
+        }
+    }
+    EXPECT_GE(shortcuts, 10);
+    for (const char* key : {"I", "O", "Space", "Ctrl+Z", "Ctrl+Shift+Z", "Ctrl+Q"})
+        EXPECT_TRUE(table.contains(QString::fromLatin1(key))) << key;
 }
 
 TEST_F(CommandsTest, ToolbarKeysWithTheirTooltipsInOrder) {

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QTextBrowser>
 
 #include "shell/frm_about.h"
@@ -90,6 +91,12 @@ TEST_F(InfoWindowsTest, HelpShowsThePageOrSaysItIsMissing) {
     EXPECT_EQ(GeneralHelpPath(f), program_folder + "/QvSplitter.html");
     f.mnuGenHelp->trigger();
     EXPECT_TRUE(help->Browser()->toPlainText().contains("Beside the program"));
+
+    // Escape closes it.
+    help->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(help, Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
 }
 
 TEST_F(InfoWindowsTest, SupportTutorialOpensOnlyAnExistingFile) {

@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMimeData>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 
+#include "render-recipe/rounding.h"
 #include "source/selection_editing.h"
 #include "source/snapshots.h"
 #include "source/time_text.h"
@@ -78,7 +80,8 @@ TEST_F(SplitterWindowTest, DescribesTheWholeClip) {
     EXPECT_EQ(f.lblStopTimeValue->toolTip(), "Total time = 0 hours , 0 minutes , 3 seconds.");
     EXPECT_EQ(f.Label9->text(), "0 hours , 0 minutes , 3 seconds.");
     EXPECT_EQ(f.lblStartTimeValue->toolTip(), "Start time = 0 hours , 0 minutes , 0 seconds.");
-    EXPECT_EQ(f.lblNet->text(), "Trimmed clip: 0 hours , 0 minutes , 3 seconds.");
+    EXPECT_EQ(f.lblNet->text(),
+              "Trimmed clip: 0 hours , 0 minutes , 3 seconds.  Frames 0 to 74 (75 frames).");
     EXPECT_EQ(f.Command1->toolTip(), "Set the Start Frame to frame number 0.");
     const QString name =
         QFileInfo(QString::fromStdString(TestMoviePath(TestMovie::Avi))).fileName();
@@ -90,14 +93,14 @@ TEST_F(SplitterWindowTest, RefusesAnEmptyFileWithItsMessage) {
     OpenPath(empty);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, "The file " + empty + " is empty.");
-    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::None);
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Warning);
     EXPECT_EQ(prompts.messages[0].title, "QvSplitter");
     EXPECT_FALSE(window->bFileLoaded);
     EXPECT_TRUE(window->lblReadFileName->text().isEmpty());
 
     OpenPath(temp.path() + "/missing.avi");
     ASSERT_EQ(prompts.messages.size(), 2u);
-    EXPECT_TRUE(prompts.messages[1].text.endsWith("missing.avi is empty."));
+    EXPECT_TRUE(prompts.messages[1].text.endsWith("missing.avi cannot be found."));
 }
 
 TEST_F(SplitterWindowTest, CancelledDialogChangesNothing) {
@@ -277,16 +280,63 @@ TEST_F(SplitterWindowTest, RefreshFollowsTheSliderOncePending) {
     EXPECT_EQ(f.ToolButton("Play")->toolTip(), "Play the most recently saved file.");
 }
 
-TEST_F(SplitterWindowTest, GrabSizeRoundsHalvesToEven) {
+// The grab fills the panel's inside in the movie's own shape (4:3 here), at the panel's size
+// as placed (twips rounded, halves to even).
+TEST_F(SplitterWindowTest, GrabTakesThePanelsWidthInTheMoviesShape) {
     Open(TestMovie::VideoOnly);
     frmSplitter& f = *window;
     for (auto [width_twips, width_px] : {std::pair{2992.5, 200}, {3007.5, 200}, {2990.0, 199}}) {
-        f.picPreview->SetGeometryTwips(135, 0, width_twips, 2655);
+        f.picPreview->SetGeometryTwips(135, 0, width_twips, 3315);
+        ASSERT_EQ(f.picPreview->width(), width_px) << width_twips;
         ASSERT_TRUE(GrabFrame(f, 0));
         auto bitmap = ReadBmp(SnapshotPath(f).toStdString());
         ASSERT_TRUE(bitmap.has_value());
-        EXPECT_EQ(bitmap->width, width_px) << width_twips;
-        EXPECT_EQ(bitmap->height, 177);
+        const int inside = f.picPreview->contentsRect().width();
+        EXPECT_EQ(bitmap->width, inside) << width_twips;
+        EXPECT_EQ(bitmap->height, RoundHalfEven(inside * 3 / 4.0)) << width_twips;
         EXPECT_EQ(bitmap->bits_per_pixel, 24);
     }
+}
+
+// A movie dropped from a file manager opens as if chosen in the Open dialog; a drop without a
+// local file is not taken.
+TEST_F(SplitterWindowTest, OpensAMovieDroppedOnTheWindow) {
+    frmSplitter& f = *window;
+    const QString path = QString::fromStdString(TestMoviePath(TestMovie::VideoOnly));
+    const QPoint inside(f.width() / 2, f.height() / 2);
+    auto drop = [&](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&f, &enter);
+        QDropEvent dropped(QPointF(inside), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        if (enter.isAccepted()) QApplication::sendEvent(&f, &dropped);
+        QCoreApplication::processEvents();
+        return enter.isAccepted() && dropped.isAccepted();
+    };
+
+    EXPECT_FALSE(drop({QUrl("https://example.com/movie.avi")}));
+    EXPECT_FALSE(f.bFileLoaded);
+    ASSERT_TRUE(drop({QUrl("https://example.com/a.avi"), QUrl::fromLocalFile(path)}));
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_TRUE(f.bFileLoaded);
+    EXPECT_EQ(f.sSourceFile, path);
+    EXPECT_EQ(f.lFrameCount, 50);
+    ExpectSelection(0, 50);
+
+    // While a save runs, the commands are off and a drop is not taken either.
+    f.mnuNew->setEnabled(false);
+    EXPECT_FALSE(
+        drop({QUrl::fromLocalFile(QString::fromStdString(TestMoviePath(TestMovie::Avi)))}));
+    EXPECT_EQ(f.sSourceFile, path);
+}
+
+// The name given on the command line opens without any dialog.
+TEST_F(SplitterWindowTest, OpensAMovieByItsName) {
+    const QString path = QString::fromStdString(TestMoviePath(TestMovie::Avi));
+    OpenMovieFile(*window, path);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(window->sSourceFile, path);
+    EXPECT_EQ(window->lblReadFileName->text(), path);
+    ExpectSelection(0, 75);
 }

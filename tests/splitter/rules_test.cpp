@@ -1,13 +1,16 @@
 // The pure rules of the main program: rounding, time texts, words, names and filters.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 #include <limits>
 
 #include "render-recipe/rounding.h"
 #include "source/file_names.h"
+#include "source/recent_files.h"
 #include "source/selection_editing.h"
+#include "source/selection_history.h"
 #include "source/time_text.h"
 
 TEST(RoundingTest, HalvesGoToEven) {
@@ -194,19 +197,98 @@ TEST(FileNamesTest, SuggestedTargetCutsFourCharacters) {
     EXPECT_EQ(SuggestedTarget("ab", 1), "_1.avi");
 }
 
-TEST(FileNamesTest, FilterStringAndItsQtForm) {
-    const QString filter = SetFilter();
-    EXPECT_EQ(filter,
-              "All Video Files(*.avi;*.mpg;*.mpeg;*.mpe;*.m1v;*.mp2;*.mpv2;*.mpa;*.ivf;*.qva;*.qvm)"
-              "|*.avi;*.mpg;*.mpeg;*.mpe;*.m1v;*.mp2;*.mpv2;*.mpa;*.ivf;*.qva;*.qvm"
-              "|Video files (*.avi)|*.avi"
-              "|MPEG Movie files (*.mpg;*.mpeg;*.mpe;*.m1v;*.mp2;*.mpv2;*.mpa)"
-              "|*.mpg;*.mpeg;*.mpe;*.m1v;*.mp2;*.mpv2;*.mpa"
-              "|Indeo Video (*.ivf)|*.ivf|Qv Sonmera files (*.qva;*.qvm)|*.qva;*.qvm");
-    const QStringList entries = QtNameFilter(filter).split(";;");
-    ASSERT_EQ(entries.size(), 5);
-    EXPECT_EQ(entries[1], "Video files (*.avi) (*.avi)");
-    EXPECT_EQ(entries[4], "Qv Sonmera files (*.qva;*.qvm) (*.qva *.qvm)");
-    EXPECT_TRUE(entries[0].endsWith(
-        "(*.avi *.mpg *.mpeg *.mpe *.m1v *.mp2 *.mpv2 *.mpa *.ivf *.qva *.qvm)"));
+TEST(FileNamesTest, FreeSuggestedTargetSkipsTakenNames) {
+    const QStringList taken = {"/a/b_2.avi", "/a/b_3.avi", "/a/b_5.avi"};
+    auto exists = [&taken](const QString& path) { return taken.contains(path); };
+    EXPECT_EQ(FreeSuggestedTarget("/a/b.avi", 0, exists), "/a/b_0.avi");
+    EXPECT_EQ(FreeSuggestedTarget("/a/b.avi", 2, exists), "/a/b_4.avi");
+    EXPECT_EQ(FreeSuggestedTarget("/a/b.avi", 5, exists), "/a/b_6.avi");
+    // Counting ends without overflowing.
+    EXPECT_EQ(FreeSuggestedTarget("/a/b.avi", INT32_MAX, [](const QString&) { return true; }),
+              "/a/b_2147483647.avi");
+    // Everything taken: a thousand tries, then the last name tried.
+    EXPECT_EQ(FreeSuggestedTarget("/a/b.avi", 0, [](const QString&) { return true; }),
+              "/a/b_999.avi");
+}
+
+TEST(FileNamesTest, FilterOffersEveryMovieKindAndAllFiles) {
+    const QStringList entries = QtNameFilter(SetFilter()).split(";;");
+    ASSERT_GE(entries.size(), 3);
+    EXPECT_TRUE(entries.first().startsWith("All movies ("));
+    EXPECT_EQ(entries.last(), "All files (*)");
+    for (const char* pattern :
+         {"*.avi", "*.mp4", "*.m4v", "*.mov", "*.mkv", "*.webm", "*.mpg", "*.mpeg", "*.vob", "*.ts",
+          "*.m2ts", "*.mts", "*.wmv", "*.asf", "*.flv", "*.ogv", "*.3gp", "*.ivf", "*.qva"}) {
+        SCOPED_TRACE(pattern);
+        const QString word = QString::fromLatin1(pattern);
+        EXPECT_TRUE(entries.first().split(QRegularExpression("[ ()]")).contains(word));
+        // Each pattern shows once in "All movies" and once in the entry of its kind.
+        EXPECT_EQ(
+            entries.filter(QRegularExpression("[( ]" + QRegularExpression::escape(word) + "[ )]"))
+                .size(),
+            2);
+    }
+    for (const QString& entry : entries) EXPECT_EQ(entry.count(u'('), 1) << entry.toStdString();
+}
+
+TEST(FileNamesTest, QtFormShowsEachPatternOnce) {
+    const struct {
+        const char* filter;
+        const char* qt;
+    } cases[] = {
+        {"Video files (*.avi)|*.avi", "Video files (*.avi)"},
+        {"All Video Files(*.avi;*.mpg)|*.avi;*.mpg", "All Video Files (*.avi *.mpg)"},
+        {"MP4|*.mp4;*.m4v|All files|*", "MP4 (*.mp4 *.m4v);;All files (*)"},
+        {"Odd (v2) name|*.x", "Odd (v2) name (*.x)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QtNameFilter(c.filter), c.qt) << c.filter;
+}
+
+TEST(SelectionHistoryTest, UndoRedoAndForgetting) {
+    SelectionHistory history;
+    history.Reset({0, 100});
+    EXPECT_FALSE(history.Undo());
+    history.Record({0, 100});  // the same range is no change
+    EXPECT_FALSE(history.CanUndo());
+    history.Record({10, 100});
+    history.Record({10, 50});
+    EXPECT_EQ(history.Undo(), (SelectionRange{10, 100}));
+    EXPECT_EQ(history.Undo(), (SelectionRange{0, 100}));
+    EXPECT_FALSE(history.Undo());
+    EXPECT_EQ(history.Redo(), (SelectionRange{10, 100}));
+    history.Record({20, 100});  // a new change forgets the undone one
+    EXPECT_FALSE(history.Redo());
+    EXPECT_EQ(history.Undo(), (SelectionRange{10, 100}));
+
+    history.Reset({0, 5});
+    EXPECT_FALSE(history.CanUndo());
+    EXPECT_FALSE(history.CanRedo());
+    for (int i = 1; i <= 150; ++i) history.Record({0, 5 + i});
+    int undone = 0;
+    while (history.Undo()) ++undone;
+    EXPECT_EQ(undone, int(SelectionHistory::kLimit) - 1);
+}
+
+TEST(ClipTextTest, FramesTheSaveHolds) {
+    EXPECT_EQ(ClipFramesText(4, 29), "Frames 4 to 28 (25 frames).");
+    EXPECT_EQ(ClipFramesText(0, 75), "Frames 0 to 74 (75 frames).");
+    EXPECT_EQ(ClipFramesText(7, 8), "Frame 7 (1 frame).");
+    EXPECT_EQ(ClipFramesText(8, 8), "");
+    EXPECT_EQ(ClipFramesText(9, 8), "");
+}
+
+TEST(RecentFilesTest, NewestFirstEachOnceAtMostTen) {
+    QStringList recent;
+    for (int i = 0; i < 12; ++i) recent = WithRecentFile(recent, QString("/m/%1.avi").arg(i));
+    ASSERT_EQ(recent.size(), kRecentFilesLimit);
+    EXPECT_EQ(recent.first(), "/m/11.avi");
+    EXPECT_EQ(recent.last(), "/m/2.avi");
+    recent = WithRecentFile(recent, "/m/5.avi");  // opened again: to the front, not twice
+    EXPECT_EQ(recent.first(), "/m/5.avi");
+    EXPECT_EQ(recent.count("/m/5.avi"), 1);
+    EXPECT_EQ(recent.size(), kRecentFilesLimit);
+
+    const QStringList stored = {"/m/a.avi", "", "/m/gone.avi", "/m/a.avi", "/m/b.avi"};
+    EXPECT_EQ(StillRecent(stored, [](const QString& p) { return p != "/m/gone.avi"; }),
+              QStringList({"/m/a.avi", "/m/b.avi"}));
 }

@@ -75,8 +75,10 @@ TEST_F(SelectionEditingTest, TypedNumbersAreChecked) {
         SCOPED_TRACE(c.text);
         c.start ? TypeStart(c.text) : TypeEnd(c.text);
         EXPECT_EQ(LastMessage(), c.message);
-        EXPECT_EQ(prompts.messages.back().icon, PromptIcon::None);
-        EXPECT_EQ((c.start ? window->txtStart : window->txtEnd)->text(), c.text);
+        EXPECT_EQ(prompts.messages.back().icon, PromptIcon::Warning);
+        // The refused entry gives way to the current value.
+        EXPECT_EQ((c.start ? window->txtStart : window->txtEnd)->text(),
+                  c.start ? "0" : QString::number(kLastFrame));
         ExpectSelection(0, kLastFrame);
     }
 }
@@ -88,9 +90,11 @@ TEST_F(SelectionEditingTest, StartAndEndAreComparedWhenTyped) {
     TypeStart("31");
     EXPECT_EQ(LastMessage(),
               "The starting frame number must be lower than the ending frame number.");
+    EXPECT_EQ(window->txtStart->text(), "20");
     TypeEnd("19");
     EXPECT_EQ(LastMessage(),
               "The ending frame number must be higher than the starting frame number.");
+    EXPECT_EQ(window->txtEnd->text(), "30");
     ExpectRange(20, 30);
     const size_t shown = prompts.messages.size();
     TypeStart("30");  // equal start and end pass both checks
@@ -98,7 +102,8 @@ TEST_F(SelectionEditingTest, StartAndEndAreComparedWhenTyped) {
     ExpectRange(30, 30);
     TypeEnd("75");
     ExpectRange(30, 75);
-    EXPECT_EQ(window->lblNet->text(), "Trimmed clip: 0 hours , 0 minutes , 1 second.");
+    EXPECT_EQ(window->lblNet->text(),
+              "Trimmed clip: 0 hours , 0 minutes , 1 second.  Frames 30 to 74 (45 frames).");
 }
 
 TEST_F(SelectionEditingTest, TypedDecimalsRoundHalvesToEven) {
@@ -196,10 +201,15 @@ TEST_F(SelectionEditingTest, TickClickMovesAMarkerWithoutComparing) {
     emit f.QvTick1->TickClick(1, 3, static_cast<float>(x));
     ExpectRange(frame, 30);
     EXPECT_GT(frame, 30);
-    EXPECT_EQ(f.txtStart->text(), "0");  // the entry boxes are left alone
+    // The boxes show the new start, so "Set Start Frame to:" (Alt+S) keeps it.
+    EXPECT_EQ(f.txtStart->text(), QString::number(frame));
+    EXPECT_EQ(f.txtEnd->text(), "30");
+    f.cmdSelStart->click();
+    ExpectRange(frame, 30);
     emit f.QvTick1->TickClick(2, 3, static_cast<float>(f.PositionBarWidth * 0.2));
-    EXPECT_EQ(f.lEndFrame,
-              *FrameAtPosition(f.PositionBarWidth * 0.2, f.PositionBarWidth, kLastFrame));
+    const int end = *FrameAtPosition(f.PositionBarWidth * 0.2, f.PositionBarWidth, kLastFrame);
+    EXPECT_EQ(f.lEndFrame, end);
+    EXPECT_EQ(f.txtEnd->text(), QString::number(end));
 }
 
 TEST_F(SelectionEditingTest, MarkerReleasedInPlaceTakesTheFrameUnderItsEdge) {
@@ -212,6 +222,7 @@ TEST_F(SelectionEditingTest, MarkerReleasedInPlaceTakesTheFrameUnderItsEdge) {
     const int expected = *FrameAtPosition(end_left, f.PositionBarWidth, kLastFrame);
     EXPECT_LT(expected, kLastFrame);
     ExpectRange(0, expected);
+    EXPECT_EQ(f.txtEnd->text(), QString::number(expected));
     EXPECT_FALSE(f.bDragEnd);
     EXPECT_TRUE(f.imgSplitter2->isVisible());
 }
@@ -256,7 +267,7 @@ TEST_F(SelectionEditingTest, TrimmedClipLineCountsInHundredths) {
     EXPECT_EQ(window->lblStartTimeValue->text().toStdString(), ".16");
     EXPECT_EQ(window->lblStopTimeValue->text().toStdString(), "1.16");
     EXPECT_EQ(window->lblNet->text().toStdString(),
-              "Trimmed clip: 0 hours , 0 minutes , 1 second.");
+              "Trimmed clip: 0 hours , 0 minutes , 1 second.  Frames 4 to 28 (25 frames).");
 }
 
 // A 40000-frame movie: markers are drawn on the bar less 140 twips but read against the whole

@@ -10,6 +10,7 @@
 
 #include "registry/store.h"
 #include "shell/settings.h"
+#include "shell/shutdown.h"
 #include "startup_fixture.h"
 
 namespace {
@@ -116,6 +117,23 @@ TEST_F(StartupTest, ToolsShowByTheirProgramsAndReportThemWhenGone) {
     EXPECT_EQ(prompts.messages[1].text, "Qv Video Converter is not installed.");
 }
 
+TEST_F(StartupTest, HeaderWriterIsATool) {
+    const QString hedrix = PlaceProgram("Hedrix");
+    ASSERT_TRUE(Load());
+    frmSplitter& f = *window;
+    EXPECT_EQ(VisibleTools(),
+              QStringList({"Hide Selected Panel", "-", "Convert Audio or Video Format",
+                           "AVI Header Writer (Hedrix)"}));
+    f.mnuHedrix->trigger();
+    for (int i = 0; i < 200 && !QFile::exists(hedrix + ".ran"); ++i) QThread::msleep(25);
+    EXPECT_TRUE(QFile::exists(hedrix + ".ran"));
+    ASSERT_TRUE(QFile::remove(hedrix));
+    f.mnuHedrix->trigger();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, "Can't find " + program_folder + "/Hedrix.");
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Warning);
+}
+
 TEST_F(StartupTest, WindowsMediaEncoderFoundThroughTheRegistry) {
     const QString folder = temp.filePath("wme");
     QDir().mkpath(folder);
@@ -149,3 +167,36 @@ TEST_F(StartupTest, EncoderMissingFromTheRegistryHidesItsEntry) {
 }
 
 }  // namespace
+
+// The recent files (the missing ones dropped), the last folder and the window's place come
+// back in the next run.
+TEST_F(StartupTest, RecentFilesFolderAndPlaceSurviveARestart) {
+    ASSERT_TRUE(Load());
+    const QString avi = QString::fromStdString(TestMoviePath(TestMovie::Avi));
+    const QString gone = temp.filePath("gone.avi");
+    ASSERT_TRUE(QFile::copy(avi, gone));
+    const QString video_only = QString::fromStdString(TestMoviePath(TestMovie::VideoOnly));
+    for (const QString& movie : {avi, gone, avi, video_only}) OpenPath(movie);
+    ASSERT_EQ(window->sSourceFile, video_only);
+    const QRect place(40, 30, 700, 520);
+    window->setGeometry(place);
+    EXPECT_FALSE(CloseQuery(*window));
+    window.reset();
+    ASSERT_TRUE(QFile::remove(gone));
+
+    SetUp();
+    ASSERT_TRUE(Load());
+    frmSplitter& f = *window;
+    EXPECT_EQ(f.geometry(), place);
+    QStringList recent;
+    for (QAction* entry : f.mnuRecent->actions()) recent << entry->toolTip();
+    EXPECT_EQ(recent, QStringList({video_only, avi}));
+    EXPECT_TRUE(f.mnuRecent->isEnabled());
+
+    OpenPath("");  // the dialog starts in the last movie's folder
+    ASSERT_FALSE(prompts.open_folders.empty());
+    EXPECT_EQ(prompts.open_folders.back(), QFileInfo(video_only).absolutePath());
+    f.mnuRecent->actions()[1]->trigger();
+    EXPECT_EQ(f.sSourceFile, avi);
+    EXPECT_TRUE(prompts.messages.empty());
+}

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QImage>
+#include <QSettings>
 
 #include "source/open_movie.h"
 #include "source/selection_editing.h"
@@ -21,6 +22,8 @@ void SplitterWindowTest::SetUp() {
     const QByteArray tmpdir = qgetenv("TMPDIR"), runtime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("TMPDIR", QFile::encodeName(temp.path()));
     qunsetenv("XDG_RUNTIME_DIR");
+    // Settings of this test alone: opening a movie writes the recent files.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, temp.filePath("config"));
     window = std::make_unique<frmSplitter>(&prompts);
     tmpdir.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmpdir);
     if (!runtime.isNull()) qputenv("XDG_RUNTIME_DIR", runtime);

@@ -28,6 +28,7 @@ struct ShownMessage {
 class ScriptedPrompts : public UserPrompts {
 public:
     std::deque<QString> open_answers;
+    std::vector<QString> open_folders;  ///< the folder each open dialog showed first
     std::vector<ShownMessage> messages;
 
     PromptAnswer Message(const QString& text, PromptIcon icon, PromptButtons,
@@ -35,13 +36,15 @@ public:
         messages.push_back({text, icon, title});
         return PromptAnswer::Ok;
     }
-    QString OpenFileName(const QString&) override {
+    QString OpenFileName(const QString&, const QString& folder) override {
+        open_folders.push_back(folder);
         if (open_answers.empty()) return {};
         QString answer = open_answers.front();
         open_answers.pop_front();
         return answer;
     }
     QString SaveFileName(const QString&, const QString&) override { return {}; }
+    QString FolderName(const QString&) override { return {}; }
 };
 
 class SplitterWindowTest : public ::testing::Test {

@@ -6,8 +6,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -93,6 +95,10 @@ TEST_F(CodecDialogTest, AboutBoxShowsOnlyTheAboutPageOwnedByTheGivenWindow) {
             };
             EXPECT_EQ(text("name"), "x264 H.264 Encoder");
             EXPECT_EQ(text("plugin"), "x264");
+            // Nothing to change: one Close button.
+            auto* buttons = dialog.findChild<QDialogButtonBox*>();
+            ASSERT_TRUE(buttons);
+            EXPECT_EQ(buttons->standardButtons(), QDialogButtonBox::Close);
             for (const char* field : {"description", "author", "version", "licence"})
                 EXPECT_FALSE(text(field).isEmpty()) << field;
         },
@@ -126,9 +132,30 @@ TEST_F(CodecDialogTest, ConfigureBoxShowsAllPagesWithTheEncodersSettings) {
                 ASSERT_TRUE(w) << c.property;
                 EXPECT_STREQ(w->metaObject()->className(), c.widget) << c.property;
             }
+            // Choices show their readable names and keep GStreamer's nicks behind them.
             auto* pass = dialog.findChild<QComboBox*>("pass");
-            EXPECT_EQ(pass->currentText(), "cbr");
-            EXPECT_GE(pass->findText("quant"), 0);
+            EXPECT_EQ(pass->currentData().toString(), "cbr");
+            EXPECT_EQ(pass->currentText(), "Constant Bitrate Encoding");
+            EXPECT_GE(pass->findData("quant"), 0);
+            // Settings go by their readable names, with what they do beside them; the frame
+            // opens on them.
+            auto* form = qobject_cast<QFormLayout*>(bitrate->parentWidget()->layout());
+            ASSERT_TRUE(form);
+            auto* caption = qobject_cast<QLabel*>(form->labelForField(bitrate));
+            ASSERT_TRUE(caption);
+            EXPECT_EQ(caption->text(), "Bitrate:");
+            auto* sliced = dialog.findChild<QWidget*>("sliced-threads");
+            ASSERT_TRUE(sliced);
+            EXPECT_EQ(qobject_cast<QLabel*>(form->labelForField(sliced))->text(),
+                      "Sliced Threads:");
+            auto* described = dialog.findChild<QLabel*>("bitrate-description");
+            ASSERT_TRUE(described);
+            EXPECT_TRUE(described->text().contains("kbit")) << described->text().toStdString();
+            EXPECT_EQ(dialog.findChild<QTabWidget*>()->currentIndex(), 1);
+            // Big enough for the widest setting without a sideways scroll bar.
+            auto* page = dialog.findChild<QScrollArea*>();
+            ASSERT_TRUE(page);
+            EXPECT_GE(page->viewport()->width(), page->widget()->sizeHint().width());
             for (QWidget* w : dialog.findChildren<QWidget*>("name"))
                 EXPECT_TRUE(qobject_cast<QLabel*>(w)) << "the element's name is no setting";
             auto* buttons = dialog.findChild<QDialogButtonBox*>();
@@ -162,6 +189,9 @@ TEST_F(CodecDialogTest, AppliedSettingsStayWithTheCodecForLaterInstancesAndProce
             auto* bitrate = dialog.findChild<QSpinBox*>("bitrate");
             ASSERT_TRUE(bitrate);
             bitrate->setValue(64);
+            auto* search = dialog.findChild<QComboBox*>("me");
+            ASSERT_TRUE(search);
+            search->setCurrentIndex(search->findData("umh"));
             dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Apply)->click();
         },
         [&] { obj_->ShowCodecConfigureBox(Owner(), id.Get()); });
@@ -171,6 +201,9 @@ TEST_F(CodecDialogTest, AppliedSettingsStayWithTheCodecForLaterInstancesAndProce
     EXPECT_EQ(store->QueryString(registry::Hive::CurrentUser,
                                  "Software\\QvSplitter\\Compressors\\x264enc", "bitrate"),
               "64");
+    EXPECT_EQ(store->QueryString(registry::Hive::CurrentUser,
+                                 "Software\\QvSplitter\\Compressors\\x264enc", "me"),
+              "umh");
     unsigned long long after = WrittenSize("x264-64k.avi");
     ASSERT_GT(after, 0u);
     EXPECT_LT(after * 4, before) << "64 kbit/s against the default 2048 kbit/s";
