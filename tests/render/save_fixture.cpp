@@ -91,7 +91,7 @@ void SaveTest::SetUpTestSuite() {
 
 void SaveTest::SetUp() {
     // Settings of this test alone: a save keeps the codecs it used.
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, temp.filePath("config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     frmCodecDialog::bCodecCancelled = false;
     frmCodecDialog::bInsertFailed = false;
     window = std::make_unique<frmSplitter>(&prompts);

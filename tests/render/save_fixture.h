@@ -61,5 +61,6 @@ protected:
 
     SavePrompts prompts;
     QTemporaryDir temp;
+    QTemporaryDir settings;  // the program's settings, apart from the files a test saves
     std::unique_ptr<frmSplitter> window;
 };

@@ -24,7 +24,7 @@ protected:
     // Presses Stop as soon as the render pumps the window's events, after OK in the dialog.
     void StopOnceRunning(frmCodecDialog& d) {
         QTimer::singleShot(0, window.get(), [this] { window->ToolButton("Stop")->trigger(); });
-        d.CmdOK->click();
+        ClickOk(d);
     }
 };
 
