@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "qv_version.h"
+
 ProgramOptions ReadProgramOptions(const QStringList& arguments, int max_files) {
     ProgramOptions options;
     bool options_end = false;

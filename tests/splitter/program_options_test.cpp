@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "qv_version.h"
+
 namespace {
 
 using Action = ProgramOptions::Action;
