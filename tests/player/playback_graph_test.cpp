@@ -7,6 +7,7 @@
 #include "com/bstr.h"
 #include "com/com_ptr.h"
 #include "media/playback/playback.h"
+#include "movie_maker.h"
 #include "test_movies.h"
 #include "wav_levels.h"
 
@@ -70,6 +71,25 @@ TEST(PlaybackGraphTest, PlaysAFileWithSoundToItsEndOnTheDefaultRenderers) {
     double at_s = 0;
     g.As<IMediaPosition>()->get_CurrentPosition(&at_s);
     EXPECT_NEAR(at_s, length_s, 0.2);
+}
+
+// Pixels that are not square (a 176 x 144 picture shown at 16:9): the window takes the shape
+// the picture is shown in, so the player neither squeezes nor stretches it.
+TEST(PlaybackGraphTest, VideoWindowHasThePicturesShownShape) {
+    FfmpegMovieRecipe wide;
+    wide.width = 176, wide.height = 144, wide.fps = 25, wide.frames = 10;
+    wide.output_args = {"-c:v", "mjpeg", "-aspect", "16:9", "-f", "avi"};
+    const std::string movie = CachedFile("player-anamorphic-v1.avi", [&](const std::string& path) {
+        return MakeFfmpegPatternMovie(wide, path);
+    });
+    Graph g = NewGraph();
+    ASSERT_EQ(g.Render(movie), S_OK);
+    LONG width = 0, height = 0;
+    auto window = g.As<IVideoWindow>();
+    ASSERT_EQ(window->get_Width(&width), S_OK);
+    ASSERT_EQ(window->get_Height(&height), S_OK);
+    EXPECT_EQ(height, 144);
+    EXPECT_NEAR(double(width) / height, 16.0 / 9, 0.01);
 }
 
 TEST(PlaybackGraphTest, PlaysAgainFromTheStartAfterTheEnd) {
