@@ -71,15 +71,14 @@ double Seconds(F&& run, bool& ok) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_TenCutsFourAtATime(benchmark::State& state) {
-    std::string dir = TestMovieFolder() + "/bench-batch-" + std::to_string(getpid());
-    std::filesystem::create_directories(dir);
-    std::vector<std::string> inputs = Inputs(dir);
+/// Runs ffmpeg's side and ours in turns, one pair an iteration, and reports their medians.
+template <typename Theirs, typename Ours>
+void RunPaired(benchmark::State& state, Theirs&& theirs_run, Ours&& ours_run) {
     std::vector<double> ours, theirs;
     for (auto _ : state) {
         bool ffmpeg_ok = false, ours_ok = false;
-        theirs.push_back(Seconds([&] { return FfmpegBatch(inputs, dir); }, ffmpeg_ok));
-        ours.push_back(Seconds([&] { return QvBatchRun(inputs, dir); }, ours_ok));
+        theirs.push_back(Seconds(theirs_run, ffmpeg_ok));
+        ours.push_back(Seconds(ours_run, ours_ok));
         if (!ffmpeg_ok || !ours_ok) {
             state.SkipWithError("a cut failed");
             break;
@@ -89,6 +88,14 @@ void BM_TenCutsFourAtATime(benchmark::State& state) {
     state.counters["ours_s"] = Median(ours);
     state.counters["ffmpeg_s"] = Median(theirs);
     state.counters["ratio"] = Median(theirs) > 0 ? Median(ours) / Median(theirs) : 0;
+}
+
+void BM_TenCutsFourAtATime(benchmark::State& state) {
+    std::string dir = TestMovieFolder() + "/bench-batch-" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    std::vector<std::string> inputs = Inputs(dir);
+    RunPaired(
+        state, [&] { return FfmpegBatch(inputs, dir); }, [&] { return QvBatchRun(inputs, dir); });
     std::filesystem::remove_all(dir);
 }
 
@@ -98,31 +105,17 @@ void BM_OneFrameCut(benchmark::State& state) {
     const std::string dir = TestMovieFolder();
     const std::string ours_out = dir + "/bench-one-" + std::to_string(getpid()) + ".avi";
     const std::string theirs_out = dir + "/bench-one-ff-" + std::to_string(getpid()) + ".avi";
-    std::vector<double> ours, theirs;
-    for (auto _ : state) {
-        bool ffmpeg_ok = false, ours_ok = false;
-        theirs.push_back(Seconds(
-            [&] {
-                return Succeeded(SpawnQuiet(
-                    {"ffmpeg", "-v", "error", "-y", "-ss", "30", "-t", "0.04", "-i", BenchMovie(),
-                     "-c:v", "rawvideo", "-pix_fmt", "bgr24", "-c:a", "pcm_s16le", theirs_out}));
-            },
-            ffmpeg_ok));
-        ours.push_back(Seconds(
-            [&] {
-                return Succeeded(SpawnQuiet({QVBATCH_PATH, "--quiet", "--force", "--start", "750",
-                                             "--end", "751", "-o", ours_out, BenchMovie()}));
-            },
-            ours_ok));
-        if (!ffmpeg_ok || !ours_ok) {
-            state.SkipWithError("a cut failed");
-            break;
-        }
-        state.SetIterationTime(ours.back());
-    }
-    state.counters["ours_s"] = Median(ours);
-    state.counters["ffmpeg_s"] = Median(theirs);
-    state.counters["ratio"] = Median(theirs) > 0 ? Median(ours) / Median(theirs) : 0;
+    RunPaired(
+        state,
+        [&] {
+            return Succeeded(SpawnQuiet({"ffmpeg", "-v", "error", "-y", "-ss", "30", "-t", "0.04",
+                                         "-i", BenchMovie(), "-c:v", "rawvideo", "-pix_fmt",
+                                         "bgr24", "-c:a", "pcm_s16le", theirs_out}));
+        },
+        [&] {
+            return Succeeded(SpawnQuiet({QVBATCH_PATH, "--quiet", "--force", "--start", "750",
+                                         "--end", "751", "-o", ours_out, BenchMovie()}));
+        });
     std::filesystem::remove(ours_out);
     std::filesystem::remove(theirs_out);
 }
