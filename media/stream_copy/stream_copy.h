@@ -1,0 +1,54 @@
+// Direct stream copy: passing a movie's stored frames into the AVI file as they are, where the
+// format allows, and re-encoding only the frames before the first keyframe of the range.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "com/bstr.h"
+#include "com/guid.h"
+#include "com/unknown.h"
+#include "media/media_export.h"
+
+namespace media {
+
+/// The identifier and the name under which the compressor lists offer the copy, first in the
+/// video list and first in the audio list.
+inline constexpr char kStreamCopyId[] = "copy";
+inline constexpr char kStreamCopyName[] = "Direct stream copy";
+
+/// The frames of the first video stream that decoding can start from, as frame numbers of the
+/// frame rule (the numbers the panels and the slider use), ascending. Reads the stored frames
+/// only; nothing is decoded. Every frame of an intra-only stream is a keyframe.
+QV_MEDIA_EXPORT HRESULT ReadKeyframes(const std::string& path, std::vector<int64_t>* keyframes);
+
+/// How a smart copy of frames [first, last] splits: the frames before the first keyframe at or
+/// after `first` are re-encoded, the rest copied; without a keyframe in the range, all of it is
+/// re-encoded.
+struct CopySplit {
+    int64_t reencoded = 0;
+    int64_t copied = 0;
+};
+QV_MEDIA_EXPORT CopySplit SplitForCopy(const std::vector<int64_t>& keyframes, int64_t first,
+                                       int64_t last);
+
+/// Answered by the smart render engine's front end (a filter of its graph) once it is built:
+/// switches a group from decoding to direct stream copy. `kind` is the group's kind, 0 video
+/// and 1 audio, as in SetMediaTypeForVB.
+struct IAMStreamCopy : IUnknown {
+    static constexpr IID iid = MakeGuid("C4A1E2D3-5B6F-4A70-8E9D-2F1B3C4D5E6F");
+    /// S_OK when the group of `kind` can be copied into AVI; S_FALSE when not, with `reason`
+    /// a one-line text such as "this movie's video cannot be stored in AVI".
+    virtual HRESULT CanCopy(LONG kind, BSTR* reason) = 0;
+    /// Makes the group of `kind` copy, before the graph runs; the group's output pin then
+    /// carries the stored format and is linked to the same multiplexer input as before.
+    virtual HRESULT SetCopy(LONG kind) = 0;
+    /// The frames (video) or packets (sound) the group copies and re-encodes for its range.
+    virtual HRESULT GetCopyCounts(LONG kind, LONG* copied, LONG* reencoded) = 0;
+
+protected:
+    ~IAMStreamCopy() = default;
+};
+
+}  // namespace media
