@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "com/bstr.h"
+#include "com/com_ptr.h"
 #include "com/guid.h"
 #include "com/unknown.h"
+#include "media/graph/interfaces.h"
 #include "media/media_export.h"
 
 namespace media {
@@ -50,5 +52,20 @@ struct IAMStreamCopy : IUnknown {
 protected:
     ~IAMStreamCopy() = default;
 };
+
+/// The copy switch of the front end in `graph` (a filter graph), or empty when none of its
+/// filters answers.
+inline ComPtr<IAMStreamCopy> FindStreamCopy(IUnknown* graph) {
+    ComPtr<IFilterGraph> filters_of;
+    ComPtr<IEnumFilters> filters;
+    if (!graph || FAILED(graph->QueryInterface(IFilterGraph::iid, filters_of.PutVoid())) ||
+        FAILED(filters_of->EnumFilters(filters.Put())) || !filters)
+        return {};
+    for (ComPtr<IBaseFilter> filter; filters->Next(1, filter.Put(), nullptr) == S_OK;) {
+        ComPtr<IAMStreamCopy> copy;
+        if (SUCCEEDED(filter->QueryInterface(IAMStreamCopy::iid, copy.PutVoid()))) return copy;
+    }
+    return {};
+}
 
 }  // namespace media
