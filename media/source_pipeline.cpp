@@ -12,7 +12,6 @@
 #include <condition_variable>
 #include <memory>
 #include <string_view>
-#include <thread>
 
 #include "avi_picture_times.h"
 #include "major_types.h"
@@ -27,13 +26,10 @@ constexpr int kAutoplugTry = 0;
 constexpr int kAutoplugExpose = 1;
 
 constexpr int kFrameQueueBuffers = 2;
-// Frame threads of libav decoders: beyond about four, waiting on reference frames costs
-// more than the threads gain (measured on MPEG-4 ASP, 640 x 480).
-constexpr unsigned kMaxDecoderThreads = 4;
-
-int DecoderThreads() {
-    return int(std::clamp(std::thread::hardware_concurrency() / 2, 1u, kMaxDecoderThreads));
-}
+// Threads of libav decoders. One decodes a movie through faster than frame threads do (each
+// frame handed between threads costs more than the threads gain), seeks to a frame sooner, and
+// holds fewer pictures (measured on MPEG-4 ASP, 640 x 480).
+constexpr int kDecoderThreads = 1;
 
 bool HasKlass(GstElementFactory* factory, const char* word) {
     const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
@@ -201,6 +197,7 @@ HRESULT SourcePipeline::Open(const std::string& path, GstClockTime timeout) {
     if (FAILED(hr) || decoded_stream_ < 0) {
         gst_element_set_state(pipeline_.Get(), GST_STATE_NULL);
     } else {
+        DropOtherStreams();
         // Frames are pulled as fast as they decode; the small appsink queue holds the
         // decoder back between grabs.
         gst_element_set_state(pipeline_.Get(), GST_STATE_PLAYING);
@@ -276,7 +273,7 @@ void SourcePipeline::OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, g
     if (!factory || !HasKlass(factory, "Decoder")) return;
     GObjectClass* klass = G_OBJECT_GET_CLASS(element);
     if (g_object_class_find_property(klass, "max-threads"))
-        g_object_set(element, "max-threads", DecoderThreads(), nullptr);
+        g_object_set(element, "max-threads", kDecoderThreads, nullptr);
 }
 
 void SourcePipeline::OnDemuxerPadAdded(GstElement* demuxer, GstPad* pad, gpointer self) {
@@ -385,6 +382,19 @@ void SourcePipeline::CollectStreams() {
             video_decoder_sink_ = DecoderSinkOf(e.pad.Get());
         }
         streams_.push_back(FactsOf(e.pad.Get()));
+    }
+}
+
+/// Once the streams are known, only the decoded one is read on: the others' buffers go at the
+/// demuxer, before they are queued and parsed for nothing.
+void SourcePipeline::DropOtherStreams() {
+    std::lock_guard lock(mutex_);
+    const std::string& decoded = exposed_[size_t(decoded_stream_)].stream_id;
+    for (const auto& pad : demuxer_pads_) {
+        if (decoded.empty() || StreamIdOf(pad.Get()) == decoded) continue;
+        gst_pad_add_probe(
+            pad.Get(), GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+            DropBuffers, nullptr, nullptr);
     }
 }
 

@@ -88,6 +88,7 @@ private:
     HRESULT WaitForPreroll(GstClockTime timeout);
     HRESULT DecodesSomething(GstClockTime timeout);
     void CollectStreams();
+    void DropOtherStreams();
     void LearnMissingLengths(GstClockTime timeout);
     StreamFacts FactsOf(GstPad* pad) const;
 

@@ -60,12 +60,12 @@ GstPadProbeReturn ChooseVideoFormat(GstPad* pad, GstPadProbeInfo* info, gpointer
 
 // videoconvert or audioconvert into the group's uncompressed format, after the track's pad.
 GstPad* ConvertedOutput(GstBin* bin, GstPad* track_pad, bool video, int index) {
-    // The queue lets decoding and what follows the group (conversion, a compressor, the
-    // multiplexer) run on two threads.
+    // No queue: what follows the group (conversion, a compressor, the multiplexer) runs on the
+    // source's own thread, while the file is decoded on the reader's; one more thread would
+    // only hand each buffer on once more.
     const char* description =
-        video ? "queue max-size-buffers=8 max-size-bytes=0 max-size-time=0"
-                " ! videoconvert n-threads=0 ! capsfilter name=format caps=video/x-raw,format=BGR"
-              : "queue ! audioconvert ! audioresample ! capsfilter caps=audio/x-raw,format=S16LE";
+        video ? "videoconvert n-threads=0 ! capsfilter name=format caps=video/x-raw,format=BGR"
+              : "audioconvert ! audioresample ! capsfilter caps=audio/x-raw,format=S16LE";
     GError* error = nullptr;
     GstElement* convert = gst_parse_bin_from_description(description, TRUE, &error);
     g_clear_error(&error);
