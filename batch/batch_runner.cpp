@@ -39,7 +39,7 @@ struct Job {
     std::unique_ptr<QProcess> process;
     QElapsedTimer clock;
     QString error, buffered;
-    bool checked = false;
+    bool checked = false, refused = false;
 };
 
 }  // namespace
@@ -138,6 +138,8 @@ struct BatchRun::Impl {
             job.checked = true;
         else if (words.value(0) == QLatin1String("error"))
             job.error = line.mid(6);
+        else if (words.value(0) == QLatin1String("refused"))
+            job.error = line.mid(8), job.refused = true;
     }
 
     void Progress(Job& job, double position, double length) {
@@ -152,6 +154,7 @@ struct BatchRun::Impl {
         Read(job);
         --running_;
         if (stopped_) return;
+        if (job.refused) return Refused(job);
         // The worker put its file in place itself once it was read back.
         if (code == 0 && job.checked)
             Written(job);
@@ -169,6 +172,19 @@ struct BatchRun::Impl {
     void Failed(Job& job, const QString& message) {
         ++failures_;
         if (events_.failed) events_.failed(job.index, message);
+    }
+
+    // Every other cut would be refused too: the batch ends here.
+    void Refused(Job& job) {
+        refused_ = true;
+        job.process.release()->deleteLater();
+        Stop();
+        if (events_.refused)
+            events_.refused(job.error);
+        else
+            Failed(job, job.error);
+        finished_ = true;
+        if (events_.finished) events_.finished();
     }
 
     void Stop() {
@@ -190,7 +206,7 @@ struct BatchRun::Impl {
     std::vector<std::unique_ptr<Job>> jobs_;
     std::deque<Job*> waiting_;
     int running_ = 0, failures_ = 0;
-    bool stopped_ = false, finished_ = false;
+    bool stopped_ = false, finished_ = false, refused_ = false;
 };
 
 BatchRun::BatchRun(const BatchOptions& options, BatchEvents events)
@@ -208,6 +224,8 @@ void BatchRun::Stop() { impl_->Stop(); }
 bool BatchRun::Running() const { return impl_->running_ > 0; }
 
 int BatchRun::Failures() const { return impl_->failures_; }
+
+bool BatchRun::Refused() const { return impl_->refused_; }
 
 namespace {
 
@@ -252,6 +270,10 @@ BatchEvents TerminalEvents(const BatchOptions& o) {
         std::fprintf(stderr, "QvBatch: %s: %s\n", qPrintable(o.inputs[index]), qPrintable(message));
         std::fflush(stderr);
     };
+    e.refused = [](const QString& message) {
+        std::fprintf(stderr, "QvBatch: %s\nTry 'QvBatch --help' for more information.\n",
+                     qPrintable(message));
+    };
     e.finished = [] { QCoreApplication::exit(0); };
     return e;
 }
@@ -277,5 +299,6 @@ int RunBatch(const BatchOptions& options) {
     run.Start();
     if (run.Running()) QCoreApplication::exec();
     if (interrupted) return 128 + interrupted;
+    if (run.Refused()) return 2;
     return run.Failures() == 0 ? 0 : 1;
 }

@@ -11,7 +11,7 @@
 struct BatchOptions {
     QStringList inputs;
     QString start, end, half;    // as typed; empty when not given
-    QString video_id, audio_id;  // resolved identifiers; empty: no compression
+    QString video_id, audio_id;  // names or identifiers, resolved by the workers; empty: none
     QString output, output_dir;
     bool force = false, quiet = false, json = false;
     int jobs = 1;
@@ -24,6 +24,8 @@ struct BatchEvents {
     std::function<void(int index, const QString& target, double seconds)> written;
     std::function<void(int index, const QString& message)> failed;
     std::function<void()> finished;  // every input written or failed
+    /// A compressor name that names none: the batch stops; nothing more is cut.
+    std::function<void(const QString& message)> refused;
 };
 
 /// One batch in progress. Start returns at once; the work goes on in worker processes.
@@ -36,6 +38,7 @@ public:
     void Stop();
     bool Running() const;
     int Failures() const;
+    bool Refused() const;
 
 private:
     struct Impl;
@@ -43,5 +46,6 @@ private:
 };
 
 /// Cuts every input, reporting on the terminal; 0 when every file was written and checked, 1 when
-/// any failed, 130 when interrupted. Needs a running QCoreApplication.
+/// any failed, 2 when a compressor name was refused, 130 when interrupted. Needs a running
+/// QCoreApplication.
 int RunBatch(const BatchOptions& options);

@@ -188,3 +188,24 @@ std::vector<CodecEntry> ListCodecs(int category, QString* error) {
         *error = QStringLiteral("Trellon could not list the compressors (error %1)").arg(result);
     return codecs;
 }
+
+QString ResolveCodec(const QString& wanted, int category, QString* error, bool* unknown) {
+    *unknown = false;
+    if (wanted.isEmpty()) return {};
+    QString listing_error;
+    std::vector<CodecEntry> codecs = ListCodecs(category, &listing_error);
+    if (!listing_error.isEmpty()) {
+        *error = QStringLiteral("the compressors cannot be listed: ") + listing_error;
+        return {};
+    }
+    std::erase_if(codecs, [](const CodecEntry& e) { return e.id.isEmpty(); });  // "No Compression"
+    QString match_error;
+    QString id = MatchCodec(wanted, codecs, &match_error);
+    if (id.isEmpty()) {
+        *unknown = true;
+        *error = (category == 1 ? QStringLiteral("video compressor: ")
+                                : QStringLiteral("audio compressor: ")) +
+                 match_error;
+    }
+    return id;
+}

@@ -16,11 +16,13 @@
 
 namespace {
 
-int Fail(const QString& message) {
-    std::printf("error %s\n", qPrintable(QString(message).replace(u'\n', u' ')));
+int Tell(const char* word, const QString& message, int status) {
+    std::printf("%s %s\n", word, qPrintable(QString(message).replace(u'\n', u' ')));
     std::fflush(stdout);
-    return 1;
+    return status;
 }
+
+int Fail(const QString& message) { return Tell("error", message, 1); }
 
 std::optional<RangePoint> PointArg(const QString& text) {
     if (text.isEmpty()) return RangePoint{};
@@ -88,18 +90,23 @@ int RunCutWorker(const QStringList& args) {
     if (args.size() != 8) return Fail(QStringLiteral("bad worker arguments"));
     const QString& source = args[0];
     const QString& target = args[1];
+    QString error;
+    bool unknown = false;
+    const QString video_id = ResolveCodec(args[5], 1, &error, &unknown);
+    const QString audio_id = error.isEmpty() ? ResolveCodec(args[6], 2, &error, &unknown) : QString();
+    if (unknown) return Tell("refused", error, 2);
+    if (!error.isEmpty()) return Fail(error);
     KeepOpenedMovie keep;  // the probe's open of the source serves the cut
     SourceFacts facts = ProbeSource(source);
     if (!facts.error.isEmpty()) return Fail(facts.error);
     auto start = PointArg(args[2]), end = PointArg(args[3]);
     std::optional<Half> half = args[4].isEmpty() ? Half::Whole : ParseHalf(args[4]);
     if (!start || !end || !half) return Fail(QStringLiteral("bad range"));
-    QString error;
     auto range = ResolveRange(*start, *end, *half, facts.frames, facts.rate, &error);
     if (!range) return Fail(error);
     CutRequest request{
         source,          target,  ClipTimesOf(range->start, range->end - range->start, facts.rate),
-        facts.has_audio, args[5], args[6]};
+        facts.has_audio, video_id, audio_id};
     const int32_t frames = range->end - range->start;
     error = WriteCut(request, frames, facts.rate, args[7] == QLatin1String("replace"));
     if (!error.isEmpty()) return Fail(error);

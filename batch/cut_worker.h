@@ -4,6 +4,7 @@
 //   progress POSITION_S LENGTH_S
 //   done FRAMES LENGTH_S
 //   error MESSAGE
+//   refused MESSAGE      (a compressor name that names none: no input can be cut)
 #pragma once
 
 #include <QStringList>
@@ -17,8 +18,9 @@ inline constexpr const char* kWorkerParent = "QV_BATCH_PARENT";
 /// Makes the worker end with its parent, and remove its unfinished file when it is ended.
 void GuardWorker();
 
-/// Arguments after the flag: SOURCE TARGET START END HALF VIDEO_ID AUDIO_ID REPLACE (empty
-/// strings for what is not given; REPLACE is "replace" to replace an existing TARGET). The cut
-/// is written to a new file beside TARGET, read back, and only then put at TARGET. Returns the
-/// exit status: 0 written and checked, 1 otherwise.
+/// Arguments after the flag: SOURCE TARGET START END HALF VIDEO AUDIO REPLACE (empty strings
+/// for what is not given; VIDEO and AUDIO name compressors as --video and --audio take them;
+/// REPLACE is "replace" to replace an existing TARGET). The cut is written to a new file beside
+/// TARGET, read back, and only then put at TARGET. Returns the exit status: 0 written and
+/// checked, 2 refused, 1 otherwise.
 int RunCutWorker(const QStringList& args);

@@ -42,24 +42,6 @@ int PrintCodecs() {
     return 0;
 }
 
-// The identifier for --video or --audio: 0 with it, 2 with a message when the name is none of
-// the compressors, 1 when they cannot be listed.
-int ResolveCodec(const QString& wanted, int category, QString& id) {
-    if (wanted.isEmpty()) return 0;
-    QString error;
-    std::vector<CodecEntry> codecs = ListCodecs(category, &error);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "QvBatch: the compressors cannot be listed: %s\n", qPrintable(error));
-        return 1;
-    }
-    std::erase_if(codecs, [](const CodecEntry& e) { return e.id.isEmpty(); });  // "No Compression"
-    id = MatchCodec(wanted, codecs, &error);
-    if (!id.isEmpty()) return 0;
-    std::fprintf(stderr, "QvBatch: %s compressor: %s\n", category == 1 ? "video" : "audio",
-                 qPrintable(error));
-    return 2;
-}
-
 int CommandLine(QCoreApplication& app) {
     QCommandLineParser p;
     p.addOptions({{"start", "", "POINT"},
@@ -118,8 +100,10 @@ int CommandLine(QCoreApplication& app) {
         return UsageError(QStringLiteral("no folder ") + o.output_dir);
     if (p.isSet("audio") && !p.isSet("video"))
         return UsageError(QStringLiteral("--audio needs --video: the compressors go in together"));
-    if (int status = ResolveCodec(p.value("video"), 1, o.video_id)) return status;
-    if (int status = ResolveCodec(p.value("audio"), 2, o.audio_id)) return status;
+    // The workers resolve the names: this process starts them without loading the media
+    // framework or reading the registry store.
+    o.video_id = p.value("video");
+    o.audio_id = p.value("audio");
     return RunBatch(o);
 }
 
