@@ -129,6 +129,13 @@ TEST_F(BatchCli, CodecNamesAreCheckedBeforeAnyCut) {
     EXPECT_EQ(ambiguous.status, 2);
     EXPECT_TRUE(ambiguous.err.contains(QLatin1String("ambiguous")));
     EXPECT_FALSE(QFile::exists(Out("c.avi")));
+    // Several inputs cut at once: the name is refused once, and nothing is written.
+    Result batch = RunBatch({"--video", "x265", "--jobs", "2", "--output-dir", dir.path(),
+                             Movie(TestMovie::Avi), PatternMovie(30), Movie(TestMovie::VideoOnly)});
+    EXPECT_EQ(batch.status, 2);
+    EXPECT_EQ(batch.err.count(QLatin1String("x264enc")), 1) << batch.err.toStdString();
+    EXPECT_TRUE(batch.err.contains(QLatin1String("--help"))) << batch.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     Result listed = RunBatch({"--list-codecs"});
     EXPECT_EQ(listed.status, 0);
     EXPECT_TRUE(listed.out.contains(QLatin1String("Video compressors:")));
