@@ -93,7 +93,8 @@ int RunCutWorker(const QStringList& args) {
     QString error;
     bool unknown = false;
     const QString video_id = ResolveCodec(args[5], 1, &error, &unknown);
-    const QString audio_id = error.isEmpty() ? ResolveCodec(args[6], 2, &error, &unknown) : QString();
+    const QString audio_id =
+        error.isEmpty() ? ResolveCodec(args[6], 2, &error, &unknown) : QString();
     if (unknown) return Tell("refused", error, 2);
     if (!error.isEmpty()) return Fail(error);
     KeepOpenedMovie keep;  // the probe's open of the source serves the cut
@@ -105,7 +106,7 @@ int RunCutWorker(const QStringList& args) {
     auto range = ResolveRange(*start, *end, *half, facts.frames, facts.rate, &error);
     if (!range) return Fail(error);
     CutRequest request{
-        source,          target,  ClipTimesOf(range->start, range->end - range->start, facts.rate),
+        source,          target,   ClipTimesOf(range->start, range->end - range->start, facts.rate),
         facts.has_audio, video_id, audio_id};
     const int32_t frames = range->end - range->start;
     error = WriteCut(request, frames, facts.rate, args[7] == QLatin1String("replace"));
