@@ -62,9 +62,10 @@ GstPadProbeReturn ChooseVideoFormat(GstPad* pad, GstPadProbeInfo* info, gpointer
 GstPad* ConvertedOutput(GstBin* bin, GstPad* track_pad, bool video, int index) {
     // No queue: what follows the group (conversion, a compressor, the multiplexer) runs on the
     // source's own thread, while the file is decoded on the reader's; one more thread would
-    // only hand each buffer on once more.
+    // only hand each buffer on once more. The conversion to RGB, too, costs less on that one
+    // thread than spread over several.
     const char* description =
-        video ? "videoconvert n-threads=0 ! capsfilter name=format caps=video/x-raw,format=BGR"
+        video ? "videoconvert n-threads=1 ! capsfilter name=format caps=video/x-raw,format=BGR"
               : "audioconvert ! audioresample ! capsfilter caps=audio/x-raw,format=S16LE";
     GError* error = nullptr;
     GstElement* convert = gst_parse_bin_from_description(description, TRUE, &error);
