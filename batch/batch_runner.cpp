@@ -1,6 +1,7 @@
 // Running the cuts of a batch.
 #include "batch_runner.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -25,6 +26,39 @@
 namespace {
 
 int g_signal_pipe[2] = {-1, -1};
+bool g_json = false;
+
+void SayInterrupted() {
+    constexpr char kText[] = "QvBatch: interrupted; partial files removed\n";
+    constexpr char kEvent[] = "{\"event\":\"interrupted\"}\n";
+    [[maybe_unused]] ssize_t n = write(STDERR_FILENO, kText, sizeof kText - 1);
+    if (g_json) n = write(STDOUT_FILENO, kEvent, sizeof kEvent - 1);
+}
+
+// Ended while cutting in this process: what the parent and its worker would do together.
+void OnEndOfCutHere(int signal) {
+    OutputFile::RemoveUnfinished();
+    SayInterrupted();
+    _exit(128 + signal);
+}
+
+// Whether files in the target's folder can be written without a name: only such a file goes
+// by itself when the program is killed outright (a worker's named one is removed by the
+// worker, which outlives its parent's death long enough).
+bool UnnamedFilesIn(const QString& target) {
+    const QByteArray folder = QFileInfo(target).absolutePath().toLocal8Bit();
+    const int fd = open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+void GuardCutHere(bool json) {
+    g_json = json;
+    struct sigaction action {};
+    action.sa_handler = OnEndOfCutHere;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
+}
 
 constexpr int kStopWait_ms = 5000;
 
@@ -96,7 +130,17 @@ struct BatchRun::Impl {
         }
     }
 
+    QStringList WorkerArgs(const Job& job) const {
+        return {job.input,         job.target,
+                options_.start,    options_.end,
+                options_.half,     options_.video_id,
+                options_.audio_id, options_.force ? QStringLiteral("replace") : QString()};
+    }
+
     void Start(Job& job) {
+        if (options_.single_cut_here && jobs_.size() == 1 && options_.worker.isEmpty() &&
+            UnnamedFilesIn(job.target))
+            return CutHere(job);
         job.process = std::make_unique<QProcess>();
         QProcess* p = job.process.get();
         p->setProcessChannelMode(QProcess::SeparateChannels);
@@ -111,13 +155,29 @@ struct BatchRun::Impl {
         job.clock.start();
         p->start(
             options_.worker.isEmpty() ? QCoreApplication::applicationFilePath() : options_.worker,
-            {QString::fromLatin1(kWorkerFlag), job.input, job.target, options_.start, options_.end,
-             options_.half, options_.video_id, options_.audio_id,
-             options_.force ? QStringLiteral("replace") : QString()});
+            QStringList{QString::fromLatin1(kWorkerFlag)} + WorkerArgs(job));
         if (!p->waitForStarted()) {
             --running_;
             Failed(job, QStringLiteral("the worker process could not be started"));
         }
+    }
+
+    // The cut as a worker does it, reported as a worker's lines would be; an ending signal
+    // meanwhile removes the unfinished file and ends the program.
+    void CutHere(Job& job) {
+        ++running_;
+        job.clock.start();
+        GuardCutHere(options_.json);
+        const CutOutcome outcome =
+            CutOne(WorkerArgs(job), [this, &job](double position, double length) {
+                Progress(job, position, length);
+                return true;
+            });
+        --running_;
+        job.checked = outcome.status == 0;
+        job.refused = outcome.status == 2;
+        job.error = outcome.message;
+        Conclude(job);
     }
 
     void Read(Job& job) {
@@ -154,14 +214,19 @@ struct BatchRun::Impl {
         Read(job);
         --running_;
         if (stopped_) return;
+        job.checked = job.checked && code == 0;
+        job.process.release()->deleteLater();
+        Conclude(job);
+    }
+
+    void Conclude(Job& job) {
         if (job.refused) return Refused(job);
         // The worker put its file in place itself once it was read back.
-        if (code == 0 && job.checked)
+        if (job.checked)
             Written(job);
         else
             Failed(job, job.error.isEmpty() ? QStringLiteral("the cut stopped unexpectedly")
                                             : job.error);
-        job.process.release()->deleteLater();
         StartMore();
     }
 
@@ -177,7 +242,6 @@ struct BatchRun::Impl {
     // Every other cut would be refused too: the batch ends here.
     void Refused(Job& job) {
         refused_ = true;
-        job.process.release()->deleteLater();
         Stop();
         if (events_.refused)
             events_.refused(job.error);
@@ -284,7 +348,9 @@ int RunBatch(const BatchOptions& options) {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
-    BatchRun run(options, TerminalEvents(options));
+    BatchOptions here = options;
+    here.single_cut_here = true;
+    BatchRun run(here, TerminalEvents(options));
     int interrupted = 0;
     QSocketNotifier interrupt(g_signal_pipe[0], QSocketNotifier::Read);
     QObject::connect(&interrupt, &QSocketNotifier::activated, [&] {

@@ -16,6 +16,9 @@ struct BatchOptions {
     bool force = false, quiet = false, json = false;
     int jobs = 1;
     QString worker;  // the program run as a worker; empty: this program
+    /// A batch of one cut runs it in this process, blocking, instead of in a worker (no window
+    /// to keep alive meanwhile; one program start less).
+    bool single_cut_here = false;
 };
 
 /// What a run reports, from the event loop; `index` is the input's position.

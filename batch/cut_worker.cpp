@@ -16,13 +16,9 @@
 
 namespace {
 
-int Tell(const char* word, const QString& message, int status) {
-    std::printf("%s %s\n", word, qPrintable(QString(message).replace(u'\n', u' ')));
-    std::fflush(stdout);
-    return status;
+CutOutcome Failed(const QString& message, int status = 1) {
+    return {status, QString(message).replace(u'\n', u' ')};
 }
-
-int Fail(const QString& message) { return Tell("error", message, 1); }
 
 std::optional<RangePoint> PointArg(const QString& text) {
     if (text.isEmpty()) return RangePoint{};
@@ -53,16 +49,13 @@ QString CheckWritten(const QString& path, int32_t frames, double rate) {
 }
 
 // Writes the cut beside the target, reads it back and puts it in place.
-QString WriteCut(CutRequest request, int32_t frames, double rate, bool replace) {
+QString WriteCut(CutRequest request, int32_t frames, double rate, bool replace,
+                 const CutProgress& progress) {
     OutputFile out;
     const QString target = request.target;
     if (!out.Create(target.toStdString())) return OutputError(out.error(), target);
     request.target = QString::fromStdString(out.WritePath());
-    QString error = CutRange(request, [](double position, double length) {
-        std::printf("progress %.3f %.3f\n", position, length);
-        std::fflush(stdout);
-        return true;
-    });
+    QString error = CutRange(request, progress);
     if (!error.isEmpty() && out.WriteFailure()) return OutputError(out.WriteFailure(), target);
     if (error.isEmpty()) error = CheckWritten(request.target, frames, rate);
     if (error.isEmpty() && !out.Commit(replace)) error = OutputError(out.error(), target);
@@ -86,8 +79,8 @@ void GuardWorker() {
     if (parent && std::atol(parent) != getppid()) raise(SIGTERM);  // gone before the line above
 }
 
-int RunCutWorker(const QStringList& args) {
-    if (args.size() != 8) return Fail(QStringLiteral("bad worker arguments"));
+CutOutcome CutOne(const QStringList& args, const CutProgress& progress) {
+    if (args.size() != 8) return Failed(QStringLiteral("bad worker arguments"));
     const QString& source = args[0];
     const QString& target = args[1];
     QString error;
@@ -95,23 +88,36 @@ int RunCutWorker(const QStringList& args) {
     const QString video_id = ResolveCodec(args[5], 1, &error, &unknown);
     const QString audio_id =
         error.isEmpty() ? ResolveCodec(args[6], 2, &error, &unknown) : QString();
-    if (unknown) return Tell("refused", error, 2);
-    if (!error.isEmpty()) return Fail(error);
+    if (unknown) return Failed(error, 2);
+    if (!error.isEmpty()) return Failed(error);
     KeepOpenedMovie keep;  // the probe's open of the source serves the cut
     SourceFacts facts = ProbeSource(source);
-    if (!facts.error.isEmpty()) return Fail(facts.error);
+    if (!facts.error.isEmpty()) return Failed(facts.error);
     auto start = PointArg(args[2]), end = PointArg(args[3]);
     std::optional<Half> half = args[4].isEmpty() ? Half::Whole : ParseHalf(args[4]);
-    if (!start || !end || !half) return Fail(QStringLiteral("bad range"));
+    if (!start || !end || !half) return Failed(QStringLiteral("bad range"));
     auto range = ResolveRange(*start, *end, *half, facts.frames, facts.rate, &error);
-    if (!range) return Fail(error);
+    if (!range) return Failed(error);
     CutRequest request{
         source,          target,   ClipTimesOf(range->start, range->end - range->start, facts.rate),
         facts.has_audio, video_id, audio_id};
     const int32_t frames = range->end - range->start;
-    error = WriteCut(request, frames, facts.rate, args[7] == QLatin1String("replace"));
-    if (!error.isEmpty()) return Fail(error);
-    std::printf("done %d %.3f\n", frames, frames / facts.rate);
+    error = WriteCut(request, frames, facts.rate, args[7] == QLatin1String("replace"), progress);
+    if (!error.isEmpty()) return Failed(error);
+    return {0, {}, frames, frames / facts.rate};
+}
+
+int RunCutWorker(const QStringList& args) {
+    const CutOutcome outcome = CutOne(args, [](double position, double length) {
+        std::printf("progress %.3f %.3f\n", position, length);
+        std::fflush(stdout);
+        return true;
+    });
+    if (outcome.status == 0)
+        std::printf("done %d %.3f\n", outcome.frames, outcome.length_s);
+    else
+        std::printf("%s %s\n", outcome.status == 2 ? "refused" : "error",
+                    qPrintable(outcome.message));
     std::fflush(stdout);
-    return 0;
+    return outcome.status;
 }

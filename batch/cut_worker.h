@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include "cut_file.h"
+
 /// The hidden first argument that makes the program a worker.
 inline constexpr const char* kWorkerFlag = "--cut-one";
 
@@ -24,3 +26,16 @@ void GuardWorker();
 /// TARGET, read back, and only then put at TARGET. Returns the exit status: 0 written and
 /// checked, 2 refused, 1 otherwise.
 int RunCutWorker(const QStringList& args);
+
+/// How one cut ended: status 0 written and checked (`frames` frames, `length_s` long), 2
+/// refused (a compressor name that names none), 1 failed; `message` says why.
+struct CutOutcome {
+    int status = 1;
+    QString message;
+    int32_t frames = 0;
+    double length_s = 0;
+};
+
+/// The worker's cut, arguments as RunCutWorker takes them, for a process that reports it
+/// itself; `progress` is called as the graph runs.
+CutOutcome CutOne(const QStringList& args, const CutProgress& progress);

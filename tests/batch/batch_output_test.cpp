@@ -168,26 +168,39 @@ TEST_F(BatchOutput, TwoRunsOnOneOutputGiveOneWholeCut) {
     EXPECT_EQ(FolderEntries(dir.path()), QStringList{"both.avi"});
 }
 
+// The long movie twice: a batch that cuts in worker processes (a batch of one cuts in the
+// program itself).
+QStringList TwoLongCuts(const QString& out_dir, const QString& second) {
+    if (!QFile::exists(second)) QFile::link(Movie(TestMovie::Long), second);
+    return {"--output-dir", out_dir, Movie(TestMovie::Long), second};
+}
+
 TEST_F(BatchOutput, EndingSignalsStopEveryCutAndLeaveNothing) {
     struct Case {
         int signal, status;
     } cases[] = {{SIGHUP, 129}, {SIGTERM, 143}, {SIGQUIT, 131}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.signal);
-        QProcess p;
-        ASSERT_NO_FATAL_FAILURE(StartLongCut(p, Out("long.avi")));
-        ::kill(static_cast<pid_t>(p.processId()), c.signal);
-        ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), c.status);
-        EXPECT_TRUE(p.readAllStandardError().contains("interrupted"));
-        EXPECT_EQ(FolderEntries(dir.path()), QStringList());
+    const QStringList one = {"-o", Out("long.avi"), Movie(TestMovie::Long)};
+    const QStringList two = TwoLongCuts(dir.path(), Elsewhere("again.avi"));
+    for (const QStringList& args : {one, two}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.signal);
+            SCOPED_TRACE(args.join(' ').toStdString());
+            QProcess p;
+            ASSERT_NO_FATAL_FAILURE(StartCuts(p, args));
+            ::kill(static_cast<pid_t>(p.processId()), c.signal);
+            ASSERT_TRUE(p.waitForFinished(30000));
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p.exitCode(), c.status);
+            EXPECT_TRUE(p.readAllStandardError().contains("interrupted"));
+            EXPECT_TRUE(p.readAllStandardOutput().contains("\"event\":\"interrupted\""));
+            EXPECT_EQ(FolderEntries(dir.path()), QStringList());
+        }
     }
 }
 
 TEST_F(BatchOutput, WorkerEndsWithItsParent) {
     QProcess p;
-    ASSERT_NO_FATAL_FAILURE(StartLongCut(p, Out("long.avi")));
+    ASSERT_NO_FATAL_FAILURE(StartCuts(p, TwoLongCuts(dir.path(), Elsewhere("again.avi"))));
     std::vector<pid_t> workers = ChildrenOf(static_cast<pid_t>(p.processId()));
     ASSERT_FALSE(workers.empty());
     ::kill(static_cast<pid_t>(p.processId()), SIGKILL);

@@ -27,9 +27,9 @@ inline BatchResult RunBatch(const QStringList& args, const QProcessEnvironment& 
 
 inline QString Movie(TestMovie m) { return QString::fromStdString(TestMoviePath(m)); }
 
-// Starts QvBatch on the long movie and returns once its cut is under way.
-inline void StartLongCut(QProcess& p, const QString& output) {
-    p.start(QStringLiteral(QVBATCH_PATH), {"--json", "-o", output, Movie(TestMovie::Long)});
+// Starts QvBatch (with --json and `args`) and returns once a cut is under way.
+inline void StartCuts(QProcess& p, const QStringList& args) {
+    p.start(QStringLiteral(QVBATCH_PATH), QStringList{"--json"} + args);
     ASSERT_TRUE(p.waitForStarted());
     QByteArray seen;
     while (!seen.contains("\"percent\":1") && p.state() == QProcess::Running) {
@@ -37,4 +37,9 @@ inline void StartLongCut(QProcess& p, const QString& output) {
         seen += p.readAllStandardOutput();
     }
     ASSERT_EQ(p.state(), QProcess::Running) << seen.toStdString();
+}
+
+// Starts QvBatch on the long movie and returns once its cut is under way.
+inline void StartLongCut(QProcess& p, const QString& output) {
+    StartCuts(p, {"-o", output, Movie(TestMovie::Long)});
 }
