@@ -22,8 +22,10 @@ struct StreamFacts {
 
 /// filesrc ! decodebin; the first video stream (or, for sound, the first audio stream) is
 /// decoded into an appsink, every other stream is parsed but not decoded and its buffers are
-/// dropped (once Open() has learnt the streams, at the demuxer). Open() prerolls the pipeline
-/// and learns the streams; video frames are then read through FrameReader. Sound comes as interleaved 16-bit PCM at the stream's own rate.
+/// dropped (at the demuxer, once Open() has learnt the streams). Open() prerolls the pipeline
+/// and learns the streams; video frames are then read through FrameReader. Sound comes as
+/// interleaved 16-bit PCM at the stream's own rate.
+///
 /// How long an open waits for the media framework's answer on a file: a guard against a real
 /// hang, long enough for a machine loaded with other work. Running out is VFW_E_TIMEOUT, never
 /// a verdict on the file.
