@@ -54,8 +54,8 @@ TEST_F(BatchCopy, IntraOnlyVideoIsCopiedPacketForPacket) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.video.toStdString());
         const QString out = Out("copied.avi");
-        QStringList args = {"--force", "--start", "10", "--end", "40", "--video", c.video, "-o",
-                            out, source};
+        QStringList args = {"--force", "--start", "10", "--end", "40",
+                            "--video", c.video,   "-o", out,     source};
         if (c.json) args.prepend("--json");
         BatchResult r = RunBatch(args);
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
@@ -76,8 +76,8 @@ TEST_F(BatchCopy, IntraOnlyVideoIsCopiedPacketForPacket) {
 // other input of the batch is cut all the same.
 TEST_F(BatchCopy, VideoThatCannotBeCopiedSaysWhy) {
     const QString webm = Vp8WebM(), mjpeg = MjpegAvi();
-    BatchResult r = RunBatch({"--video", "copy", "--end", "10", "--output-dir", dir.path(), webm,
-                              mjpeg});
+    BatchResult r =
+        RunBatch({"--video", "copy", "--end", "10", "--output-dir", dir.path(), webm, mjpeg});
     EXPECT_EQ(r.status, 1);
     const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << r.err.toStdString();
