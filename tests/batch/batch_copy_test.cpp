@@ -1,6 +1,7 @@
 // QvBatch with direct stream copy: listed and chosen by identifier or name, an intra-only movie
-// copied packet for packet (ffprobe's packet hashes), its report counting the frames, and a
-// movie that cannot be copied into AVI refused with the reason.
+// copied packet for packet (ffprobe's packet hashes), a long-GOP one re-encoded only up to its
+// first keyframe, the report counting the frames, and a movie that cannot be copied into AVI
+// refused with the reason.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -69,6 +70,30 @@ TEST_F(BatchCopy, IntraOnlyVideoIsCopiedPacketForPacket) {
                 << r.out.toStdString();
         EXPECT_EQ(PacketHashes(out), source_packets.mid(10, 30));
         EXPECT_EQ(ReadSavedFile(out.toStdString()).frames, FrameRun(10, 30));
+    }
+}
+
+// MPEG-4 part 2 with a keyframe every 10 frames: the frames before the range's first keyframe
+// are re-encoded, the rest are the source's packets, and the report says how many of each.
+TEST_F(BatchCopy, LongGopMovieReencodesOnlyTheFramesBeforeItsFirstKeyframe) {
+    const QString source = FfmpegMovie(
+        "copy-mpeg4-g10.avi", {"-c:v", "mpeg4", "-q:v", "3", "-g", "10", "-bf", "0", "-f", "avi"});
+    const QStringList source_packets = PacketHashes(source);
+    ASSERT_EQ(source_packets.size(), 50);
+    struct Case {
+        int start, reencoded;
+    } cases[] = {{20, 0}, {15, 5}, {19, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        const QString out = Out("copied.avi");
+        BatchResult r = RunBatch({"--force", "--start", QString::number(c.start), "--end", "40",
+                                  "--video", "copy", "-o", out, source});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(
+            r.out.contains(QStringLiteral("; 20 frames copied, %1 re-encoded\n").arg(c.reencoded)))
+            << r.out.toStdString();
+        EXPECT_EQ(PacketHashes(out).mid(c.reencoded), source_packets.mid(20, 20));
+        EXPECT_EQ(ReadSavedFile(out.toStdString()).frames, FrameRun(c.start, 40 - c.start));
     }
 }
 
