@@ -97,6 +97,25 @@ TEST_F(BatchCopy, LongGopMovieReencodesOnlyTheFramesBeforeItsFirstKeyframe) {
     }
 }
 
+// Copied video beside sound compressed by the chosen compressor, in one file.
+TEST_F(BatchCopy, CopiedVideoBesideCompressedSound) {
+    const QString source = FfmpegMovie(
+        "copy-mpeg4-g10-pcm.avi",
+        {"-c:v", "mpeg4", "-q:v", "3", "-g", "10", "-bf", "0", "-c:a", "pcm_s16le", "-f", "avi"},
+        2.0);
+    const QString out = Out("mixed.avi");
+    BatchResult r = RunBatch({"--start", "15", "--end", "40", "--video", "copy", "--audio",
+                              "lamemp3enc", "-o", out, source});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("; 20 frames copied, 5 re-encoded")));
+    EXPECT_EQ(PacketHashes(out).mid(5), PacketHashes(source).mid(20, 20));
+    const render_test::SavedFile saved = ReadSavedFile(out.toStdString());
+    EXPECT_EQ(saved.frames, FrameRun(15, 25));
+    EXPECT_EQ(saved.video_codec, "mpeg4");
+    EXPECT_EQ(saved.audio_codec, "mp3");
+    EXPECT_NEAR(saved.audio_length_s, 1.0, 0.06);
+}
+
 // VP8 has no place in AVI: the input fails with the reason, nothing is written, and the
 // other input of the batch is cut all the same.
 TEST_F(BatchCopy, VideoThatCannotBeCopiedSaysWhy) {
