@@ -32,8 +32,10 @@ const CopyMovie kMjpeg{"Mjpeg", ".avi", {"-c:v", "mjpeg", "-q:v", "3", "-f", "av
 const CopyMovie kMpeg4{"Mpeg4", ".avi", Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "0"}, "avi")};
 const CopyMovie kMpeg4GlobalHeader{
     "Mpeg4GlobalHeader", ".avi",
-    Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "0", "-flags", "+global_header"}, "avi"), false,
-    true};
+    Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "0", "-flags", "+global_header+qpel",
+             "-mpeg_quant", "1"},
+            "avi"),
+    false, true};
 const CopyMovie kMpeg4BFrames{"Mpeg4BFrames", ".avi",
                               Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "2"}, "avi")};
 const CopyMovie kMsMpeg4{"MsMpeg4", ".avi", Every12({"-c:v", "msmpeg4", "-q:v", "3"}, "avi")};
@@ -54,7 +56,7 @@ std::string Capture(const std::string& command) {
 }
 
 std::string CopyMoviePath(const CopyMovie& movie) {
-    return CachedFile(std::string("copy-") + movie.name + "-v2" + movie.extension,
+    return CachedFile(std::string("copy-") + movie.name + "-v3" + movie.extension,
                       [&movie](const std::string& path) {
                           FfmpegMovieRecipe r;
                           r.width = 176, r.height = 144, r.fps = kRate, r.frames = kFrames;

@@ -13,7 +13,8 @@ struct CopyMovie {
     const char* extension;
     std::vector<std::string> codec;  ///< ffmpeg's output arguments: codec and muxer
     bool intra_only = false;
-    bool headers_apart = false;  ///< stream headers only in the container's codec data
+    /// Stream headers only in the container's codec data, unlike those of our encoder's.
+    bool headers_apart = false;
 };
 
 inline constexpr int kFrames = 60;
