@@ -39,6 +39,13 @@ const CopyMovie kMpeg4GlobalHeader{
 const CopyMovie kMpeg4BFrames{"Mpeg4BFrames", ".avi",
                               Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "2"}, "avi")};
 const CopyMovie kMsMpeg4{"MsMpeg4", ".avi", Every12({"-c:v", "msmpeg4", "-q:v", "3"}, "avi")};
+// ffmpeg's AVI writer leaves the second video chunk empty with MS-MPEG-4 and sound: frame 1
+// repeats frame 0, every later frame shows the picture one before its own number.
+const CopyMovie kMsMpeg4Gap{
+    "MsMpeg4Gap", ".avi",
+    Every12({"-map", "1:v", "-map", "0:a", "-c:v", "msmpeg4", "-q:v", "3", "-c:a", "libmp3lame"},
+            "avi"),
+    false, false, 3.0};
 const CopyMovie kH264{"H264", ".avi", X264(false, "avi")};
 const CopyMovie kH264BFrames{"H264BFrames", ".avi", X264(true, "avi")};
 const CopyMovie kMp4H264{"Mp4H264", ".mp4", X264(false, "mp4")};
@@ -61,6 +68,7 @@ std::string CopyMoviePath(const CopyMovie& movie) {
                           FfmpegMovieRecipe r;
                           r.width = 176, r.height = 144, r.fps = kRate, r.frames = kFrames;
                           r.output_args = movie.codec;
+                          r.audio_s = movie.sound_s;
                           return MakeFfmpegPatternMovie(r, path);
                       });
 }
