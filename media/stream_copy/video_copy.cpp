@@ -69,7 +69,7 @@ HRESULT FindKey(CopyClip& clip) {
         std::optional<StoredPacket> packet;
         hr = clip.stored->Next(&packet);
         if (FAILED(hr) || !packet) break;
-        const int64_t k = FrameOf(packet->time, clip.facts);
+        const int64_t k = FrameOf(packet->Time(true), clip.facts);
         if (k >= int64_t(clip.end())) break;
         if (packet->keyframe && k >= int64_t(clip.span.first)) {
             clip.key = guint64(k);
@@ -155,7 +155,7 @@ private:
                 HRESULT hr = clip.stored->Next(&pending_);
                 if (FAILED(hr)) return hr;
             }
-            const int64_t k = pending_ ? FrameOf(pending_->time, clip.facts) : INT64_MAX;
+            const int64_t k = pending_ ? FrameOf(pending_->Time(true), clip.facts) : INT64_MAX;
             if (k < wanted) {
                 pending_.reset();
                 continue;

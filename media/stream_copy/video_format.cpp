@@ -222,9 +222,6 @@ GstCaps* AviCapsOf(const GstCaps* stored) {
 }
 
 bool ShowsOutOfOrder(const GstCaps* stored, GstBuffer* packet) {
-    if (GST_BUFFER_PTS_IS_VALID(packet) && GST_BUFFER_DTS_IS_VALID(packet) &&
-        GST_BUFFER_PTS(packet) != GST_BUFFER_DTS(packet))
-        return true;
     const Family family = FamilyOf(stored);
     if (family == Family::Other) return false;
     GstMapInfo map;

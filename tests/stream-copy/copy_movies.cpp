@@ -1,6 +1,9 @@
 #include "copy_movies.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "movie_maker.h"
@@ -39,13 +42,14 @@ const CopyMovie kMpeg4GlobalHeader{
 const CopyMovie kMpeg4BFrames{"Mpeg4BFrames", ".avi",
                               Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "2"}, "avi")};
 const CopyMovie kMsMpeg4{"MsMpeg4", ".avi", Every12({"-c:v", "msmpeg4", "-q:v", "3"}, "avi")};
-// ffmpeg's AVI writer leaves the second video chunk empty with MS-MPEG-4 and sound: frame 1
-// repeats frame 0, every later frame shows the picture one before its own number.
-const CopyMovie kMsMpeg4Gap{
-    "MsMpeg4Gap", ".avi",
-    Every12({"-map", "1:v", "-map", "0:a", "-c:v", "msmpeg4", "-q:v", "3", "-c:a", "libmp3lame"},
-            "avi"),
-    false, false, 3.0};
+// With sound, ffmpeg's AVI writer leaves the second video chunk empty.
+std::vector<std::string> WithSound(const char* codec) {
+    return Every12({"-map", "1:v", "-map", "0:a", "-c:v", codec, "-q:v", "3", "-c:a", "libmp3lame"},
+                   "avi");
+}
+
+const CopyMovie kMsMpeg4Sound{"MsMpeg4Sound", ".avi", WithSound("msmpeg4"), false, false, 3.0};
+const CopyMovie kMpeg4Sound{"Mpeg4Sound", ".avi", WithSound("mpeg4"), false, false, 3.0};
 const CopyMovie kH264{"H264", ".avi", X264(false, "avi")};
 const CopyMovie kH264BFrames{"H264BFrames", ".avi", X264(true, "avi")};
 const CopyMovie kMp4H264{"Mp4H264", ".mp4", X264(false, "mp4")};
@@ -74,16 +78,21 @@ std::string CopyMoviePath(const CopyMovie& movie) {
 }
 
 std::vector<int64_t> KnownKeyframes(const CopyMovie& movie) {
-    const std::string flags =
-        Capture("ffprobe -v error -select_streams v:0 -show_entries frame=key_frame -of csv=p=0 '" +
-                CopyMoviePath(movie) + "'");
+    const std::string frames = Capture(
+        "ffprobe -v error -select_streams v:0 -show_entries frame=key_frame,best_effort_timestamp_time"
+        " -of csv=p=0 '" + CopyMoviePath(movie) + "'");
     std::vector<int64_t> keys;
-    std::istringstream lines(flags);
-    int64_t k = 0;
+    std::optional<double> first;
+    double t = 0;
+    std::istringstream lines(frames);
     for (std::string line; std::getline(lines, line);) {
-        if (line.empty()) continue;  // a frame's side data
-        if (line[0] == '1') keys.push_back(k);
-        ++k;
+        const size_t comma = line.find(',');
+        if (comma == std::string::npos) continue;  // a frame's side data
+        const std::string time = line.substr(comma + 1);
+        // A frame without a time (the last of a stream with B-frames) follows the one before.
+        t = time.empty() || time == "N/A" ? t + 1.0 / kRate : std::atof(time.c_str());
+        if (!first) first = t;
+        if (line[0] == '1') keys.push_back(std::llround((t - *first) * kRate));
     }
     return keys;
 }
