@@ -1,6 +1,9 @@
 // Splicing a video and an audio compressor between a rendered graph's streams and its AVI
 // multiplexer, undoing every step taken when a later one fails; a stream to be copied is
 // switched over by the graph's front end instead.
+#include <set>
+#include <vector>
+
 #include "codec-component/codec_methods.h"
 #include "media/stream_copy/stream_copy.h"
 
@@ -29,10 +32,16 @@ HRESULT FindPin(IBaseFilter* filter, PIN_DIRECTION dir, bool connected, ComPtr<I
     return S_OK;
 }
 
-ComPtr<IBaseFilter> FindMultiplexer(IGraphBuilder* graph) {
+std::vector<ComPtr<IBaseFilter>> FiltersOf(IGraphBuilder* graph) {
+    std::vector<ComPtr<IBaseFilter>> found;
     ComPtr<IEnumFilters> filters;
-    if (FAILED(graph->EnumFilters(filters.Put())) || !filters) return {};
-    for (ComPtr<IBaseFilter> f; filters->Next(1, f.Put(), nullptr) == S_OK;)
+    if (FAILED(graph->EnumFilters(filters.Put())) || !filters) return found;
+    for (ComPtr<IBaseFilter> f; filters->Next(1, f.Put(), nullptr) == S_OK;) found.push_back(f);
+    return found;
+}
+
+ComPtr<IBaseFilter> FindMultiplexer(IGraphBuilder* graph) {
+    for (const ComPtr<IBaseFilter>& f : FiltersOf(graph))
         if (f.As<IConfigAviMux>(IConfigAviMux::iid)) return f;
     return {};
 }
@@ -43,6 +52,7 @@ public:
         : graph_(graph), video_(std::move(video)), audio_(std::move(audio)) {}
 
     tagTrellonError Run() {
+        for (const ComPtr<IBaseFilter>& f : FiltersOf(graph_)) before_.insert(f.Get());
         mux_ = FindMultiplexer(graph_);
         if (!mux_) return tlErrorAviMuxNotFound;
         if (FAILED(FindMuxPins()) || (!video_pin_ && !audio_pin_))
@@ -144,6 +154,7 @@ private:
         if (level >= 3) TakeApart(up_audio_.Get());
         if (level >= 2) graph_->Connect(up_audio_.Get(), audio_pin_.Get());
         graph_->RemoveFilter(audio_.Get());
+        RemoveConverters();
     }
 
     // Levels 6, 5, 4: the video connection back, a finished audio splice undone, the video
@@ -153,6 +164,13 @@ private:
         if (level >= 5) graph_->Connect(up_video_.Get(), video_pin_.Get());
         if (audio_done_) UndoFinishedAudio();
         graph_->RemoveFilter(video_.Get());
+        RemoveConverters();
+    }
+
+    // The converters the graph put in while connecting leave with the compressors.
+    void RemoveConverters() {
+        for (const ComPtr<IBaseFilter>& f : FiltersOf(graph_))
+            if (!before_.count(f.Get())) graph_->RemoveFilter(f.Get());
     }
 
     void UndoFinishedAudio() {
@@ -166,6 +184,7 @@ private:
     ComPtr<IBaseFilter> video_, audio_, mux_;
     ComPtr<IPin> video_pin_, audio_pin_, up_video_, up_audio_;
     bool audio_done_ = false, video_done_ = false;
+    std::set<IBaseFilter*> before_;  // the graph's filters before the splice
 };
 
 bool IsEmpty(BSTR text) { return !text || SysStringLen(text) == 0; }

@@ -13,6 +13,8 @@
 #include "graph_helpers.h"
 #include "leak_check.h"
 #include "media/catalogue/catalogue.h"
+#include "render-recipe/render_recipe.h"
+#include "test_movies.h"
 
 namespace {
 
@@ -271,6 +273,72 @@ TEST_F(InsertionTest, CopyWithoutACopyingFrontEndIsRefusedAndLeavesTheGraphAsItW
         EXPECT_EQ(Links(w.graph.Get()), links) << c[0] << " " << c[1];
         EXPECT_EQ(Names(w.graph.Get()), names) << c[0] << " " << c[1];
     }
+}
+
+// The save command's graph over the first second of the Avi test movie (MS-MPEG-4 v3 and MP3):
+// timeline, smart render engine (whose front end can copy), multiplexer and file writer.
+struct SaveGraph {
+    ComPtr<IAMTimeline> timeline;
+    ComPtr<IRenderEngine> engine;
+    ComPtr<IGraphBuilder> graph;
+    ~SaveGraph() {
+        if (engine) engine->ScrapIt();
+    }
+};
+
+void MakeSaveGraph(const std::string& target, SaveGraph& s) {
+    const QString movie = QString::fromStdString(TestMoviePath(TestMovie::Avi));
+    GroupNodes video, audio;
+    const ClipTimes times = ClipTimesOf(0, 25, 25.0);
+    ASSERT_EQ(CreateTimeline(IAMTimeline::iid, s.timeline.PutVoid()), S_OK);
+    ASSERT_EQ(BuildGroup(s.timeline.Get(), 0, times, movie, video), S_OK);
+    ASSERT_EQ(BuildGroup(s.timeline.Get(), 1, times, movie, audio), S_OK);
+    ASSERT_EQ(video.group->SetRecompFormatFromSource(audio.source.Get()), S_OK);
+    ASSERT_EQ(CreateSmartRenderEngine(IRenderEngine::iid, s.engine.PutVoid()), S_OK);
+    ASSERT_EQ(s.engine->SetTimelineObject(s.timeline.Get()), S_OK);
+    ASSERT_EQ(s.engine->ConnectFrontEnd(), S_OK);
+    ASSERT_EQ(s.engine->GetFilterGraph(s.graph.Put()), S_OK);
+    ComPtr<IMediaControl> control;
+    ASSERT_EQ(View(s.graph.Get(), control), S_OK);
+    AddWriterFilters(control.Get(), ToBstr(QString::fromStdString(target)).Get());
+    RenderGroupPins(s.engine.Get(), s.timeline.Get());
+}
+
+// "copy" for a stream passes its stored packets; the other stream takes its compressor.
+TEST_F(InsertionTest, CopyBesideACompressorForTheOtherStream) {
+    const std::string kAc3 = Identifier(CLSID_AudioCompressorCategory, "avenc_ac3");
+    struct Case {
+        std::string video, audio;
+        const char *video_codec, *audio_codec;
+    } cases[] = {{"copy", kAc3, "msmpeg4v3", "ac3"},
+                 {kMpeg4, "copy", "mpeg4", "mp3"},
+                 {"copy", "copy", "msmpeg4v3", "mp3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.video + " " + c.audio);
+        const std::string path = TempPath("copied.avi");
+        SaveGraph s;
+        ASSERT_NO_FATAL_FAILURE(MakeSaveGraph(path, s));
+        ASSERT_EQ(Insert(s.graph.Get(), c.video.c_str(), c.audio.c_str()), tlErrorNoError);
+        ASSERT_EQ(RunToEnd(s.graph.Get()), EC_COMPLETE);
+        Probe video = ProbeStream(path, "v:0");
+        EXPECT_EQ(video.codec, c.video_codec);
+        EXPECT_EQ(video.frames, 25);
+        EXPECT_EQ(ProbeStream(path, "a:0").codec, c.audio_codec);
+    }
+}
+
+// A stream whose output already feeds a compressor cannot take its stored format: the copy is
+// refused, and the sound compressor spliced in before it is taken out again.
+TEST_F(InsertionTest, ACopyTheGraphRefusesUndoesTheOtherStreamsSplice) {
+    const std::string kAc3 = Identifier(CLSID_AudioCompressorCategory, "avenc_ac3");
+    SaveGraph s;
+    ASSERT_NO_FATAL_FAILURE(MakeSaveGraph(TempPath("refused.avi"), s));
+    ASSERT_EQ(Insert(s.graph.Get(), kX264.c_str(), ""), tlErrorNoError);
+    auto links = Links(s.graph.Get());
+    auto names = Names(s.graph.Get());
+    EXPECT_EQ(Insert(s.graph.Get(), "copy", kAc3.c_str()), tlErrorStreamCopyNotPossible);
+    EXPECT_EQ(Links(s.graph.Get()), links);
+    EXPECT_EQ(Names(s.graph.Get()), names);
 }
 
 // A paused graph cannot be taken apart: the video link stays and the compressor leaves.
