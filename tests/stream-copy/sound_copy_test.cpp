@@ -320,7 +320,11 @@ INSTANTIATE_TEST_SUITE_P(Ranges, ShortSoundCopyTest,
                          ::testing::Values(ShortCase{kAviShortMp3, 32, 51, 2.0 - 32 * kFrame},
                                            ShortCase{kAviShortPcm, 32, 51, 2.0 - 32 * kFrame},
                                            ShortCase{kAviShortMp3, 60, 30, 0},
-                                           ShortCase{kAviShortPcm, 60, 30, 0}));
+                                           ShortCase{kAviShortPcm, 60, 30, 0}),
+                         [](const auto& info) {
+                             return std::string(info.param.movie.name) + "From" +
+                                    std::to_string(info.param.first);
+                         });
 
 TEST(SoundCopyTest, RefusesSoundAviCannotHoldAsItIs) {
     const std::string movie = MoviePath(kMp4Aac);
