@@ -217,7 +217,7 @@ void ExpectCopiedPackets(const SoundMovie& m, FrameRange range) {
     const int first = range.first, count = range.count;
     const std::string what = std::string(m.name) + " from " + std::to_string(first);
     const SoundCopy copy = CopySound(movie, first, count, what);
-    ASSERT_EQ(copy.result, S_OK);
+    ASSERT_EQ(copy.result, S_OK) << what;
     const render_test::SavedFile saved = render_test::ReadSavedFile(copy.path);
     EXPECT_EQ(saved.audio_codec, m.codec);
     EXPECT_EQ(saved.audio_rate, m.audio_rate);
