@@ -25,7 +25,9 @@ bool CanCopySound(const std::string& path, std::string* reason);
 ///
 /// Where the stored sound ends inside the range, the copy ends with it (fewer packets, no
 /// padding); a range wholly past the sound gives a source that ends at once (0 packets). PCM
-/// that starts after the range does is preceded by silence, so every sample keeps its place.
+/// that starts after the range does is preceded by silence, so every sample keeps its place;
+/// compressed sound that does is written from the start all the same (AVI's sound has no start
+/// time of its own, and silence would have to be encoded).
 GstElement* MakeSoundCopySource(const ClipPlan& clip, PictureFactsCache& pictures, HRESULT* result,
                                 long* packets);
 

@@ -66,9 +66,10 @@ bool SoundFitsAvi(const GstCaps* caps, std::string* name) {
     return false;
 }
 
-bool KeepsPacket(gint64 start, gint64 duration, gint64 from, gint64 to) {
+PacketPlace PlaceOfPacket(gint64 start, gint64 duration, gint64 from, gint64 to) {
     const gint64 middle = start + std::max<gint64>(duration, 0) / 2;
-    return middle >= from && middle < to;
+    if (middle < from) return PacketPlace::Before;
+    return middle < to ? PacketPlace::Inside : PacketPlace::After;
 }
 
 PcmStep NextPcmStep(gint64 at, guint64 count, gint64 want, gint64 end) {

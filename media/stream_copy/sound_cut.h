@@ -12,10 +12,11 @@ namespace media {
 /// unchanged); `name` gets a short name of the format either way ("MP3", "AAC", ...).
 bool SoundFitsAvi(const GstCaps* caps, std::string* name);
 
-/// Whether a compressed packet starting at `start` and lasting `duration` belongs to the range
+/// Where a compressed packet starting at `start` and lasting `duration` lies against the range
 /// [from, to): the range's ends are moved to the packet boundaries nearest to them, so a packet
-/// belongs when its middle lies in the range.
-bool KeepsPacket(gint64 start, gint64 duration, gint64 from, gint64 to);
+/// is inside when its middle lies in the range.
+enum class PacketPlace { Before, Inside, After };
+PacketPlace PlaceOfPacket(gint64 start, gint64 duration, gint64 from, gint64 to);
 
 /// What to do with a PCM buffer holding samples [at, at + count) when sample `want` is the next
 /// one wanted and the range ends before sample `end`: write `silence` samples first (the

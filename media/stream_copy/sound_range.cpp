@@ -121,8 +121,9 @@ HRESULT SoundRange::NextCompressed(GstBuffer** piece) {
         if (!buffer) continue;
         const GstClockTime duration = GST_BUFFER_DURATION(buffer);
         const gint64 length = GST_CLOCK_TIME_IS_VALID(duration) ? gint64(duration) : 0;
-        if (pending_at_ + length / 2 >= to_) break;
-        if (!KeepsPacket(pending_at_, length, from_, to_)) continue;
+        const PacketPlace place = PlaceOfPacket(pending_at_, length, from_, to_);
+        if (place == PacketPlace::After) break;
+        if (place == PacketPlace::Before) continue;
         // The first packet kept starts the copy at 0: avimux writes sound from the start of
         // the file whatever its timestamps say.
         if (!base_) base_ = pending_at_;

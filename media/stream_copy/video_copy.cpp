@@ -46,17 +46,19 @@ HRESULT SeekToFrame(CopyClip& clip, guint64 k) {
     return clip.stored->SeekBefore(t > kSeekMargin ? t - kSeekMargin : 0);
 }
 
-/// The stream headers of the file's first packet, and whether any of its first packets show
-/// out of their stored order.
-HRESULT ScanStart(CopyClip& clip, const GstCaps* caps, bool* out_of_order) {
-    *out_of_order = false;
-    for (int i = 0; i < kOrderScanPackets && !*out_of_order; ++i) {
+/// The stream headers of the file's first packet, and why its first packets cannot be copied
+/// frame by frame (empty when they can).
+HRESULT ScanStart(CopyClip& clip, const GstCaps* caps, std::string* why) {
+    for (int i = 0; i < kOrderScanPackets && why->empty(); ++i) {
         std::optional<StoredPacket> packet;
         HRESULT hr = clip.stored->Next(&packet);
         if (FAILED(hr)) return hr;
         if (!packet) break;
         if (i == 0) clip.headers = StreamHeadersOf(caps, packet->buffer.Get());
-        *out_of_order = ShowsOutOfOrder(caps, packet->buffer.Get());
+        if (ShowsOutOfOrder(caps, packet->buffer.Get()))
+            *why = kOutOfOrder;
+        else if (!GST_CLOCK_TIME_IS_VALID(packet->Time(true)))
+            *why = "this movie's stored frames do not all tell their times";
     }
     return S_OK;
 }
@@ -213,12 +215,16 @@ VideoCopy::~VideoCopy() = default;
 HRESULT VideoCopy::Check(const GroupPlan& group, std::string* reason) {
     if (group.clips.empty()) return E_INVALIDARG;
     clips_.clear();
+    reason->clear();
     for (const ClipPlan& plan : group.clips) {
         CopyClip clip;
         clip.plan = plan;
         clip.stored = std::make_unique<StoredVideo>();
         HRESULT hr = clip.stored->Open(plan.path);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr)) {
+            *reason = "this movie's video cannot be read as it is stored";
+            return S_FALSE;
+        }
         GstCaps* caps = clip.stored->caps();
         const VideoCopyFormat format = CopyFormatOf(caps);
         if (!format.copyable) {
@@ -233,13 +239,9 @@ HRESULT VideoCopy::Check(const GroupPlan& group, std::string* reason) {
             *reason = "the clips' videos are stored in different formats";
             return S_FALSE;
         }
-        bool out_of_order = false;
-        hr = ScanStart(clip, caps, &out_of_order);
+        hr = ScanStart(clip, caps, reason);
         if (FAILED(hr)) return hr;
-        if (out_of_order) {
-            *reason = kOutOfOrder;
-            return S_FALSE;
-        }
+        if (!reason->empty()) return S_FALSE;
         if (clips_.empty() && !encoder_.empty())
             encoder_ += MatchingEncoderSettings(caps, clip.headers);
         clips_.push_back(std::move(clip));

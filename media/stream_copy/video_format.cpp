@@ -17,6 +17,9 @@ constexpr char kMpegVideoQuality[] = " pass=quant quantizer=2 max-bframes=0";
 constexpr char kH264Quality[] =
     "x264enc pass=quant quantizer=16 bframes=0 byte-stream=true speed-preset=faster";
 
+// Frames of MPEG-1/2 before a keyframe do not yet re-encode into a stream that continues.
+constexpr char kNoMpeg12[] = "copying MPEG-1 and MPEG-2 video is not available";
+
 enum class Family { Other, Mpeg4, H264, Mpeg12 };
 
 std::string_view NameOf(const GstCaps* caps) {
@@ -91,8 +94,6 @@ bool IsPicture(Family family, uint8_t code) {
             return code == 0xB6;
         case Family::H264:
             return (code & 0x1F) == 1 || (code & 0x1F) == 5;
-        case Family::Mpeg12:
-            return code == 0x00;
         default:
             return false;
     }
@@ -104,8 +105,6 @@ bool IsHeader(Family family, uint8_t code) {
             return code < 0x30 || code == 0xB0 || code == 0xB5;  // VO, VOL, VOS
         case Family::H264:
             return (code & 0x1F) == 7 || (code & 0x1F) == 8;  // SPS, PPS
-        case Family::Mpeg12:
-            return code == 0xB3 || code == 0xB5;  // sequence (+ extension)
         default:
             return false;
     }
@@ -190,10 +189,7 @@ VideoCopyFormat CopyFormatOf(const GstCaps* stored) {
             encoder = kH264Quality;
             break;
         case Family::Mpeg12:
-            encoder = std::string(IntOf(stored, "mpegversion") == 1 ? "avenc_mpeg1video"
-                                                                    : "avenc_mpeg2video") +
-                      kMpegVideoQuality;
-            break;
+            return {false, kNoMpeg12, false, ""};
         case Family::Other:
             if ((name == "video/x-msmpeg" && IntOf(stored, "msmpegversion") == 43) ||
                 (name == "video/x-divx" && IntOf(stored, "divxversion") == 3))

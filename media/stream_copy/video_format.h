@@ -26,7 +26,7 @@ GstCaps* AviCapsOf(const GstCaps* stored);
 bool ShowsOutOfOrder(const GstCaps* stored, GstBuffer* packet);
 
 /// The stream headers a decoder needs before a keyframe (MPEG-4 part 2's VOL, H.264's
-/// parameter sets, MPEG-1/2's sequence header), taken from `keyframe`; empty when the format has
+/// parameter sets), taken from `keyframe`; empty when the format has
 /// none in its pictures or `keyframe` holds none.
 std::string StreamHeadersIn(const GstCaps* stored, GstBuffer* keyframe);
 

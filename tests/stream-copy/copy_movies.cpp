@@ -40,6 +40,8 @@ const CopyMovie kMpeg4GlobalHeader{"Mpeg4GlobalHeader", ".avi",
                                    false, true};
 const CopyMovie kMpeg4BFrames{"Mpeg4BFrames", ".avi",
                               Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "2"}, "avi")};
+const CopyMovie kMpeg2{"Mpeg2", ".avi",
+                       Every12({"-c:v", "mpeg2video", "-q:v", "3", "-bf", "0"}, "avi")};
 const CopyMovie kMsMpeg4{"MsMpeg4", ".avi", Every12({"-c:v", "msmpeg4", "-q:v", "3"}, "avi")};
 // With sound, ffmpeg's AVI writer leaves the second video chunk empty.
 std::vector<std::string> WithSound(const char* codec) {

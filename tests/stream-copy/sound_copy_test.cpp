@@ -217,7 +217,7 @@ void ExpectCopiedPackets(const SoundMovie& m, FrameRange range) {
     const int first = range.first, count = range.count;
     const std::string what = std::string(m.name) + " from " + std::to_string(first);
     const SoundCopy copy = CopySound(movie, first, count, what);
-    ASSERT_EQ(copy.result, S_OK);
+    ASSERT_EQ(copy.result, S_OK) << what;
     const render_test::SavedFile saved = render_test::ReadSavedFile(copy.path);
     EXPECT_EQ(saved.audio_codec, m.codec);
     EXPECT_EQ(saved.audio_rate, m.audio_rate);
@@ -285,6 +285,25 @@ INSTANTIATE_TEST_SUITE_P(Formats, PcmSoundCopyTest,
                          ::testing::Values(kAviPcm, kMovPcm, kAviPcm8, kAviPcm24),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Sound half a second behind the pictures (an edit list puts it there).
+TEST(SoundCopyTest, PcmThatStartsAfterTheRangeKeepsItsPlace) {
+    const std::string movie = CachedFile("sound-copy-MovPcmLate.mov", [](const std::string& path) {
+        const std::string source = MoviePath(kMovPcm);
+        return RunProgram({"ffmpeg",     "-v",  "error", "-nostdin", "-y",   "-i",  source,
+                           "-itsoffset", "0.5", "-i",    source,     "-map", "0:v", "-map",
+                           "1:a",        "-c",  "copy",  "-f",       "mov",  path});
+    });
+    const int count = 50;
+    const SoundCopy copy = CopySound(movie, 0, count, "late");
+    ASSERT_EQ(copy.result, S_OK);
+    const std::string copied = StoredPcm(copy.path, kMovPcm.codec);
+    const size_t frame_bytes = 2, late = kMovPcm.audio_rate / 2;  // 16-bit mono
+    ASSERT_EQ(copied.size(), size_t(count * kFrame * kMovPcm.audio_rate) * frame_bytes);
+    EXPECT_EQ(copied.substr(0, late * frame_bytes), std::string(late * frame_bytes, '\0'));
+    EXPECT_TRUE(copied.substr(late * frame_bytes) ==
+                StoredPcm(movie, kMovPcm.codec).substr(0, copied.size() - late * frame_bytes));
+}
+
 // ---- Sound that does not fill the range, and sound that cannot be copied ------------------------
 
 struct ShortCase {
@@ -320,7 +339,11 @@ INSTANTIATE_TEST_SUITE_P(Ranges, ShortSoundCopyTest,
                          ::testing::Values(ShortCase{kAviShortMp3, 32, 51, 2.0 - 32 * kFrame},
                                            ShortCase{kAviShortPcm, 32, 51, 2.0 - 32 * kFrame},
                                            ShortCase{kAviShortMp3, 60, 30, 0},
-                                           ShortCase{kAviShortPcm, 60, 30, 0}));
+                                           ShortCase{kAviShortPcm, 60, 30, 0}),
+                         [](const auto& info) {
+                             return std::string(info.param.movie.name) + "From" +
+                                    std::to_string(info.param.first);
+                         });
 
 TEST(SoundCopyTest, RefusesSoundAviCannotHoldAsItIs) {
     const std::string movie = MoviePath(kMp4Aac);

@@ -53,32 +53,35 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"audio/x-opus, rate=48000, channels=2", false, "Opus"},
         FitCase{"audio/x-eac3, rate=48000, channels=2", false, "E-AC-3"}));
 
+using media::PacketPlace;
+
 struct PacketCase {
     const char* what;
     gint64 start, duration;
-    bool kept;
+    PacketPlace place;
 };
 
-class KeepsPacketTest : public ::testing::TestWithParam<PacketCase> {};
+class PlaceOfPacketTest : public ::testing::TestWithParam<PacketCase> {};
 
 // The range [1000, 2000) with packets of 100.
-TEST_P(KeepsPacketTest, KeepsThePacketsBetweenTheBoundariesNearestToTheEnds) {
+TEST_P(PlaceOfPacketTest, CutsOnThePacketBoundariesNearestToTheEnds) {
     const PacketCase& c = GetParam();
-    EXPECT_EQ(media::KeepsPacket(c.start, c.duration, 1000, 2000), c.kept) << c.what;
+    EXPECT_EQ(media::PlaceOfPacket(c.start, c.duration, 1000, 2000), c.place) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Packets, KeepsPacketTest,
-                         ::testing::Values(PacketCase{"wholly before", 800, 100, false},
-                                           PacketCase{"mostly before the start", 940, 100, false},
-                                           PacketCase{"half before the start", 950, 100, true},
-                                           PacketCase{"mostly after the start", 960, 100, true},
-                                           PacketCase{"on the start", 1000, 100, true},
-                                           PacketCase{"inside", 1500, 100, true},
-                                           PacketCase{"mostly before the end", 1940, 100, true},
-                                           PacketCase{"half after the end", 1950, 100, false},
-                                           PacketCase{"on the end", 2000, 100, false},
-                                           PacketCase{"no length, on the start", 1000, 0, true},
-                                           PacketCase{"no length, on the end", 2000, 0, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Packets, PlaceOfPacketTest,
+    ::testing::Values(PacketCase{"wholly before", 800, 100, PacketPlace::Before},
+                      PacketCase{"mostly before the start", 940, 100, PacketPlace::Before},
+                      PacketCase{"half before the start", 950, 100, PacketPlace::Inside},
+                      PacketCase{"mostly after the start", 960, 100, PacketPlace::Inside},
+                      PacketCase{"on the start", 1000, 100, PacketPlace::Inside},
+                      PacketCase{"inside", 1500, 100, PacketPlace::Inside},
+                      PacketCase{"mostly before the end", 1940, 100, PacketPlace::Inside},
+                      PacketCase{"half after the end", 1950, 100, PacketPlace::After},
+                      PacketCase{"on the end", 2000, 100, PacketPlace::After},
+                      PacketCase{"no length, on the start", 1000, 0, PacketPlace::Inside},
+                      PacketCase{"no length, on the end", 2000, 0, PacketPlace::After}));
 
 struct PcmCase {
     const char* what;

@@ -179,6 +179,23 @@ TEST(CopyBothTest, PictureAndSoundKeepTheirFormatsAndLineUp) {
     EXPECT_EQ(ShownPictures(target, 0, 20), ShownPictures(source, 17, 20));
 }
 
+// Switched once the pins are connected, the groups keep their multiplexer inputs.
+TEST(CopyBothTest, SwitchesAfterTheGroupsAreConnected) {
+    const std::string source = copy_test::CopyMoviePath(copy_test::kMpeg4Sound);
+    copy_test::CopyRender render;
+    ASSERT_EQ(copy_test::BuildCut(source, 17, 20, copy_test::kRate, true, render), S_OK);
+    const std::string target = TempFile("connected.avi");
+    ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 2, target, [&render] {
+        const HRESULT video = render.copy->SetCopy(0);
+        return FAILED(video) ? video : render.copy->SetCopy(1);
+    }));
+    render.engine->ScrapIt();
+    const render_test::SavedFile file = render_test::ReadSavedFile(target);
+    EXPECT_EQ(file.video_codec, "mpeg4");
+    EXPECT_EQ(file.audio_codec, "mp3");
+    EXPECT_EQ(ShownPictures(target, 0, 20), ShownPictures(source, 17, 20));
+}
+
 TEST(CopyBothTest, SoundAviCannotHoldIsRefusedWithItsReason) {
     const std::string source = copy_test::CopyMoviePath(copy_test::kMp4H264Aac);
     copy_test::CopyRender render;
@@ -217,14 +234,27 @@ TEST_P(CopyRefusalTest, SaysWhyAndLeavesTheGroupDecoding) {
 }
 
 constexpr char kOutOfOrder[] = "this movie's frames are stored out of showing order";
+constexpr char kNoMpeg12[] = "copying MPEG-1 and MPEG-2 video is not available";
 
 INSTANTIATE_TEST_SUITE_P(Sources, CopyRefusalTest,
                          ::testing::Values(Refusal{copy_test::kWebmVp8,
                                                    "this movie's video cannot be stored in AVI"},
+                                           Refusal{copy_test::kMpeg2, kNoMpeg12},
                                            Refusal{copy_test::kMpeg4BFrames, kOutOfOrder},
                                            Refusal{copy_test::kH264BFrames, kOutOfOrder},
                                            Refusal{copy_test::kMp4H264BFrames, kOutOfOrder}),
                          [](const auto& info) { return std::string(info.param.movie.name); });
+
+TEST(CopySwitchTest, RefusesMpeg12Video) {
+    copy_test::CopyRender render;
+    ASSERT_EQ(copy_test::BuildCut(TestMoviePath(TestMovie::MpegUntimedEnd), 20, 10,
+                                  copy_test::kRate, false, render),
+              S_OK);
+    BSTR reason = nullptr;
+    EXPECT_EQ(render.copy->CanCopy(0, &reason), S_FALSE);
+    EXPECT_EQ(Utf8FromBstr(reason), kNoMpeg12);
+    SysFreeString(reason);
+}
 
 TEST(CopySwitchTest, AnswersOnlyForTheGroupsItHas) {
     copy_test::CopyRender render;
