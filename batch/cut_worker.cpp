@@ -50,12 +50,12 @@ QString CheckWritten(const QString& path, int32_t frames, double rate) {
 
 // Writes the cut beside the target, reads it back and puts it in place.
 QString WriteCut(CutRequest request, int32_t frames, double rate, bool replace,
-                 const CutProgress& progress) {
+                 const CutProgress& progress, std::optional<CopyCounts>* copied) {
     OutputFile out;
     const QString target = request.target;
     if (!out.Create(target.toStdString())) return OutputError(out.error(), target);
     request.target = QString::fromStdString(out.WritePath());
-    QString error = CutRange(request, progress);
+    QString error = CutRange(request, progress, copied);
     if (!error.isEmpty() && out.WriteFailure()) return OutputError(out.WriteFailure(), target);
     if (error.isEmpty()) error = CheckWritten(request.target, frames, rate);
     if (error.isEmpty() && !out.Commit(replace)) error = OutputError(out.error(), target);
@@ -102,9 +102,11 @@ CutOutcome CutOne(const QStringList& args, const CutProgress& progress) {
         source,          target,   ClipTimesOf(range->start, range->end - range->start, facts.rate),
         facts.has_audio, video_id, audio_id};
     const int32_t frames = range->end - range->start;
-    error = WriteCut(request, frames, facts.rate, args[7] == QLatin1String("replace"), progress);
+    std::optional<CopyCounts> copied;
+    error = WriteCut(request, frames, facts.rate, args[7] == QLatin1String("replace"), progress,
+                     &copied);
     if (!error.isEmpty()) return Failed(error);
-    return {0, {}, frames, frames / facts.rate};
+    return {0, {}, frames, frames / facts.rate, copied};
 }
 
 int RunCutWorker(const QStringList& args) {
@@ -113,6 +115,8 @@ int RunCutWorker(const QStringList& args) {
         std::fflush(stdout);
         return true;
     });
+    if (outcome.copied)
+        std::printf("copied %d %d\n", outcome.copied->copied, outcome.copied->reencoded);
     if (outcome.status == 0)
         std::printf("done %d %.3f\n", outcome.frames, outcome.length_s);
     else

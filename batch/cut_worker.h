@@ -2,12 +2,14 @@
 // file beside the target, reads it back and puts it in place, telling the parent how it goes in
 // lines on its standard output:
 //   progress POSITION_S LENGTH_S
+//   copied FRAMES_COPIED FRAMES_REENCODED   (with the video copied, before done)
 //   done FRAMES LENGTH_S
 //   error MESSAGE
 //   refused MESSAGE      (a compressor name that names none: no input can be cut)
 #pragma once
 
 #include <QStringList>
+#include <optional>
 
 #include "cut_file.h"
 
@@ -34,6 +36,7 @@ struct CutOutcome {
     QString message;
     int32_t frames = 0;
     double length_s = 0;
+    std::optional<CopyCounts> copied;  // with the video copied: frames copied and re-encoded
 };
 
 /// The worker's cut, arguments as RunCutWorker takes them, for a process that reports it

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "movie_maker.h"
 #include "test_movies.h"
 
 struct BatchResult {
@@ -42,4 +43,29 @@ inline void StartCuts(QProcess& p, const QStringList& args) {
 // Starts QvBatch on the long movie and returns once its cut is under way.
 inline void StartLongCut(QProcess& p, const QString& output) {
     StartCuts(p, {"-o", output, Movie(TestMovie::Long)});
+}
+
+// The frame-number movie, 160 x 120, 25 fps, 50 frames, with `sound_s` of a tone, coded by
+// ffmpeg with `codec_args`.
+inline QString FfmpegMovie(const std::string& name, std::vector<std::string> codec_args,
+                           double sound_s = 0) {
+    return QString::fromStdString(CachedFile(name, [&](const std::string& path) {
+        FfmpegMovieRecipe r;
+        r.width = 160;
+        r.height = 120;
+        r.frames = 50;
+        r.audio_s = sound_s;
+        r.output_args = std::move(codec_args);
+        return MakeFfmpegPatternMovie(r, path);
+    }));
+}
+
+// Every frame a keyframe: copied whole.
+inline QString MjpegAvi() {
+    return FfmpegMovie("copy-mjpeg.avi", {"-c:v", "mjpeg", "-q:v", "3", "-f", "avi"});
+}
+
+// VP8, which AVI does not hold: never copied.
+inline QString Vp8WebM() {
+    return FfmpegMovie("copy-vp8.webm", {"-c:v", "libvpx", "-b:v", "300k", "-f", "webm"});
 }

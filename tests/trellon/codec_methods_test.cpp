@@ -13,6 +13,8 @@
 #include "graph_helpers.h"
 #include "leak_check.h"
 #include "media/catalogue/catalogue.h"
+#include "render-recipe/render_recipe.h"
+#include "test_movies.h"
 
 namespace {
 
@@ -70,7 +72,7 @@ TEST(CodecListingTest, TheComponentSharesTheProcesssMediaLibrary) {
     EXPECT_EQ(CountLoaded("libqv_media.so"), 1);
 }
 
-TEST(CodecListingTest, NoCompressionFirstThenEveryCompressorWithTheCategoryAsPassed) {
+TEST(CodecListingTest, CopyAndNoCompressionFirstThenEveryCompressorWithTheCategoryAsPassed) {
     auto obj = LoadedTrellon();
     ASSERT_TRUE(obj);
     struct Case {
@@ -85,12 +87,14 @@ TEST(CodecListingTest, NoCompressionFirstThenEveryCompressorWithTheCategoryAsPas
         EXPECT_EQ(obj->ListAVICompressionCodecs(tagMediaCategory(c.category), &result), S_OK);
         EXPECT_EQ(result, tlErrorNoError);
         auto expected = media::CompressorsOf(c.platform);
-        ASSERT_EQ(l.sink->calls.size(), expected.size() + 1) << c.category;
-        const auto& none = l.sink->calls[0].args;
-        EXPECT_EQ(none, (std::vector<std::string>{std::to_string(c.category), "",
-                                                  "<<< No Compression >>>"}));
+        ASSERT_EQ(l.sink->calls.size(), expected.size() + 2) << c.category;
+        const std::string category = std::to_string(c.category);
+        EXPECT_EQ(l.sink->calls[0].args,
+                  (std::vector<std::string>{category, "copy", "Direct stream copy"}));
+        EXPECT_EQ(l.sink->calls[1].args,
+                  (std::vector<std::string>{category, "", "<<< No Compression >>>"}));
         for (size_t i = 0; i < expected.size(); ++i) {
-            const auto& args = l.sink->calls[i + 1].args;
+            const auto& args = l.sink->calls[i + 2].args;
             EXPECT_EQ(args[0], std::to_string(c.category));
             EXPECT_EQ(args[1], Identifier(c.platform, expected[i].factory));
             EXPECT_EQ(args[2], expected[i].friendly_name);
@@ -102,7 +106,7 @@ TEST(CodecListingTest, NoCompressionFirstThenEveryCompressorWithTheCategoryAsPas
     }
 }
 
-TEST(CodecListingTest, WithoutTheDeviceEnumeratorOnlyNoCompressionIsListed) {
+TEST(CodecListingTest, WithoutTheDeviceEnumeratorOnlyCopyAndNoCompressionAreListed) {
     TempStoreFolder empty_store;  // nothing registered: no device enumerator
     ComPtr<ITrellonObj> obj;
     ASSERT_EQ(trellon::TrellonObj::Create(nullptr, ITrellonObj::iid, obj.PutVoid()), S_OK);
@@ -110,8 +114,9 @@ TEST(CodecListingTest, WithoutTheDeviceEnumeratorOnlyNoCompressionIsListed) {
     tagTrellonError result = tlErrorNoError;
     EXPECT_EQ(obj->ListAVICompressionCodecs(CodecCategoryVideo, &result), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(result, tlErrorSysDeviceEnumCreationFailed);
-    ASSERT_EQ(l.sink->calls.size(), 1u);
-    EXPECT_EQ(l.sink->calls[0].args[2], "<<< No Compression >>>");
+    ASSERT_EQ(l.sink->calls.size(), 2u);
+    EXPECT_EQ(l.sink->calls[0].args[2], "Direct stream copy");
+    EXPECT_EQ(l.sink->calls[1].args[2], "<<< No Compression >>>");
 }
 
 // Without the multiplexer (no plugins at all) the category's enumerator cannot be made. Run in
@@ -129,17 +134,18 @@ TEST(CodecListingDeathTest, ACategoryWhoseEnumeratorCannotBeMadeGivesCode4) {
             Listening l = Listen(obj.Get());
             tagTrellonError result = tlErrorNoError;
             HRESULT hr = obj->ListAVICompressionCodecs(CodecCategoryAudio, &result);
-            bool ok = hr == VFW_E_NOT_FOUND && l.sink->calls.size() == 1;
+            bool ok = hr == VFW_E_NOT_FOUND && l.sink->calls.size() == 2;
             std::exit(ok ? result : 100);
         },
         ::testing::ExitedWithCode(tlErrorCreateClassEnumeratorFailed), "");
 }
 
-TEST(CodecDialogsTest, UnresolvableCodecsHaveNoDialogsAndShowNothing) {
+TEST(CodecDialogsTest, UnresolvableCodecsAndCopyHaveNoDialogsAndShowNothing) {
     auto obj = LoadedTrellon();
-    Bstr empty(""), garbage("garbage"),
+    Bstr empty(""), garbage("garbage"), copy("copy"),
         foreign(Identifier(CLSID_AudioCompressorCategory, "x264enc"));
-    for (BSTR id : {empty.Get(), garbage.Get(), foreign.Get(), static_cast<BSTR>(nullptr)}) {
+    for (BSTR id :
+         {empty.Get(), garbage.Get(), copy.Get(), foreign.Get(), static_cast<BSTR>(nullptr)}) {
         VARIANT_BOOL about = VARIANT_TRUE, configure = VARIANT_TRUE;
         EXPECT_EQ(obj->DoesCodecHaveAboutBox(id, &about), S_OK);
         EXPECT_EQ(about, VARIANT_FALSE);
@@ -248,6 +254,91 @@ TEST_F(InsertionTest, RefusedFormatsLeaveTheGraphAsItWas) {
         EXPECT_EQ(Links(w.graph.Get()), links) << c.source;
         EXPECT_EQ(Names(w.graph.Get()), names) << c.source;
     }
+}
+
+// Copy is the front end's to do; a graph whose filters cannot copy refuses it, for either
+// stream and beside a compressor for the other, before anything is spliced.
+TEST_F(InsertionTest, CopyWithoutACopyingFrontEndIsRefusedAndLeavesTheGraphAsItWas) {
+    const char* cases[][2] = {{"copy", ""},
+                              {"", "copy"},
+                              {"copy", "copy"},
+                              {"copy", kMp3.c_str()},
+                              {kX264.c_str(), "copy"}};
+    WritingGraph w = MakeWritingGraph(TempPath("no-copy.avi"), true);
+    auto links = Links(w.graph.Get());
+    auto names = Names(w.graph.Get());
+    for (auto& c : cases) {
+        EXPECT_EQ(Insert(w.graph.Get(), c[0], c[1]), tlErrorStreamCopyNotPossible)
+            << c[0] << " " << c[1];
+        EXPECT_EQ(Links(w.graph.Get()), links) << c[0] << " " << c[1];
+        EXPECT_EQ(Names(w.graph.Get()), names) << c[0] << " " << c[1];
+    }
+}
+
+// The save command's graph over the first second of the Avi test movie (MS-MPEG-4 v3 and MP3):
+// timeline, smart render engine (whose front end can copy), multiplexer and file writer.
+struct SaveGraph {
+    ComPtr<IAMTimeline> timeline;
+    ComPtr<IRenderEngine> engine;
+    ComPtr<IGraphBuilder> graph;
+    ~SaveGraph() {
+        if (engine) engine->ScrapIt();
+    }
+};
+
+void MakeSaveGraph(const std::string& target, SaveGraph& s) {
+    const QString movie = QString::fromStdString(TestMoviePath(TestMovie::Avi));
+    GroupNodes video, audio;
+    const ClipTimes times = ClipTimesOf(0, 25, 25.0);
+    ASSERT_EQ(CreateTimeline(IAMTimeline::iid, s.timeline.PutVoid()), S_OK);
+    ASSERT_EQ(BuildGroup(s.timeline.Get(), 0, times, movie, video), S_OK);
+    ASSERT_EQ(BuildGroup(s.timeline.Get(), 1, times, movie, audio), S_OK);
+    ASSERT_EQ(video.group->SetRecompFormatFromSource(audio.source.Get()), S_OK);
+    ASSERT_EQ(CreateSmartRenderEngine(IRenderEngine::iid, s.engine.PutVoid()), S_OK);
+    ASSERT_EQ(s.engine->SetTimelineObject(s.timeline.Get()), S_OK);
+    ASSERT_EQ(s.engine->ConnectFrontEnd(), S_OK);
+    ASSERT_EQ(s.engine->GetFilterGraph(s.graph.Put()), S_OK);
+    ComPtr<IMediaControl> control;
+    ASSERT_EQ(View(s.graph.Get(), control), S_OK);
+    AddWriterFilters(control.Get(), ToBstr(QString::fromStdString(target)).Get());
+    RenderGroupPins(s.engine.Get(), s.timeline.Get());
+}
+
+// "copy" for a stream passes its stored packets; the other stream takes its compressor.
+TEST_F(InsertionTest, CopyBesideACompressorForTheOtherStream) {
+    const std::string kAc3 = Identifier(CLSID_AudioCompressorCategory, "avenc_ac3");
+    struct Case {
+        std::string video, audio;
+        const char *video_codec, *audio_codec;
+    } cases[] = {{"copy", kAc3, "msmpeg4v3", "ac3"},
+                 {kMpeg4, "copy", "mpeg4", "mp3"},
+                 {"copy", "copy", "msmpeg4v3", "mp3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.video + " " + c.audio);
+        const std::string path = TempPath("copied.avi");
+        SaveGraph s;
+        ASSERT_NO_FATAL_FAILURE(MakeSaveGraph(path, s));
+        ASSERT_EQ(Insert(s.graph.Get(), c.video.c_str(), c.audio.c_str()), tlErrorNoError);
+        ASSERT_EQ(RunToEnd(s.graph.Get()), EC_COMPLETE);
+        Probe video = ProbeStream(path, "v:0");
+        EXPECT_EQ(video.codec, c.video_codec);
+        EXPECT_EQ(video.frames, 25);
+        EXPECT_EQ(ProbeStream(path, "a:0").codec, c.audio_codec);
+    }
+}
+
+// A stream whose output already feeds a compressor cannot take its stored format: the copy is
+// refused, and the sound compressor spliced in before it is taken out again.
+TEST_F(InsertionTest, ACopyTheGraphRefusesUndoesTheOtherStreamsSplice) {
+    const std::string kAc3 = Identifier(CLSID_AudioCompressorCategory, "avenc_ac3");
+    SaveGraph s;
+    ASSERT_NO_FATAL_FAILURE(MakeSaveGraph(TempPath("refused.avi"), s));
+    ASSERT_EQ(Insert(s.graph.Get(), kX264.c_str(), ""), tlErrorNoError);
+    auto links = Links(s.graph.Get());
+    auto names = Names(s.graph.Get());
+    EXPECT_EQ(Insert(s.graph.Get(), "copy", kAc3.c_str()), tlErrorStreamCopyNotPossible);
+    EXPECT_EQ(Links(s.graph.Get()), links);
+    EXPECT_EQ(Names(s.graph.Get()), names);
 }
 
 // A paused graph cannot be taken apart: the video link stays and the compressor leaves.

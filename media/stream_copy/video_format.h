@@ -1,0 +1,46 @@
+// What a stored video format allows a copy into AVI: whether AVI holds it, which encoder makes
+// frames its decoder continues from, how its pictures are ordered and where its stream headers
+// are. Read from caps and packets only. Private to media/.
+#pragma once
+
+#include <gst/gst.h>
+
+#include <string>
+
+namespace media {
+
+struct VideoCopyFormat {
+    bool copyable = false;
+    std::string reason;  ///< why not, one line
+    bool intra_only = false;
+    std::string
+        encoder;  ///< launch fragment of the matching encoder, for the frames before a keyframe
+};
+
+VideoCopyFormat CopyFormatOf(const GstCaps* stored);
+
+/// The stored caps as the AVI multiplexer takes them (Xvid as MPEG-4, H.264 as a byte stream).
+GstCaps* AviCapsOf(const GstCaps* stored);
+
+/// True when the packet holds a picture shown before one stored ahead of it (a B-frame).
+bool ShowsOutOfOrder(const GstCaps* stored, GstBuffer* packet);
+
+/// The stream headers a decoder needs before a keyframe (MPEG-4 part 2's VOL, H.264's
+/// parameter sets), taken from `keyframe`; empty when the format has
+/// none in its pictures or `keyframe` holds none.
+std::string StreamHeadersIn(const GstCaps* stored, GstBuffer* keyframe);
+
+/// The stream's headers: those of its first packet, else those the container keeps apart (the
+/// caps' codec data).
+std::string StreamHeadersOf(const GstCaps* stored, GstBuffer* first_packet);
+
+/// Encoder options that make the re-encoded frames' headers agree with the stream's
+/// `headers` where a decoder keeps a setting from one header to the next (MPEG-4 part 2's
+/// quarter-pixel motion, which a version 1 header leaves unsaid, and its quantiser type).
+std::string MatchingEncoderSettings(const GstCaps* stored, const std::string& headers);
+
+/// `keyframe` with `headers` before it when it lacks its own.
+GstBuffer* WithStreamHeaders(const GstCaps* stored, GstBuffer* keyframe,
+                             const std::string& headers);
+
+}  // namespace media

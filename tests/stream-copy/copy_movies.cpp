@@ -1,0 +1,114 @@
+#include "copy_movies.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+
+#include "movie_maker.h"
+
+namespace copy_test {
+namespace {
+
+std::vector<std::string> Every12(std::vector<std::string> codec, const char* muxer) {
+    codec.insert(codec.end(), {"-g", "12", "-keyint_min", "12", "-sc_threshold", "0", "-f", muxer});
+    return codec;
+}
+
+const std::vector<std::string> kX264 = {"-c:v",     "libx264",  "-preset",
+                                        "veryfast", "-pix_fmt", "yuv420p"};
+
+// With B-frames, in a fixed pattern: the encoder's own choice takes none for these pictures.
+std::vector<std::string> X264(bool b_frames, const char* muxer) {
+    std::vector<std::string> codec = kX264;
+    if (b_frames)
+        codec.insert(codec.end(), {"-bf", "2", "-x264-params", "b-adapt=0"});
+    else
+        codec.insert(codec.end(), {"-bf", "0"});
+    return Every12(codec, muxer);
+}
+
+}  // namespace
+
+const CopyMovie kMjpeg{"Mjpeg", ".avi", {"-c:v", "mjpeg", "-q:v", "3", "-f", "avi"}, true};
+const CopyMovie kMpeg4{"Mpeg4", ".avi", Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "0"}, "avi")};
+const CopyMovie kMpeg4GlobalHeader{"Mpeg4GlobalHeader", ".avi",
+                                   Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "0", "-flags",
+                                            "+global_header+qpel", "-mpeg_quant", "1"},
+                                           "avi"),
+                                   false, true};
+const CopyMovie kMpeg4BFrames{"Mpeg4BFrames", ".avi",
+                              Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "2"}, "avi")};
+const CopyMovie kMpeg2{"Mpeg2", ".avi",
+                       Every12({"-c:v", "mpeg2video", "-q:v", "3", "-bf", "0"}, "avi")};
+const CopyMovie kMsMpeg4{"MsMpeg4", ".avi", Every12({"-c:v", "msmpeg4", "-q:v", "3"}, "avi")};
+// With sound, ffmpeg's AVI writer leaves the second video chunk empty.
+std::vector<std::string> WithSound(const char* codec) {
+    return Every12({"-map", "1:v", "-map", "0:a", "-c:v", codec, "-q:v", "3", "-c:a", "libmp3lame"},
+                   "avi");
+}
+
+const CopyMovie kMsMpeg4Sound{"MsMpeg4Sound", ".avi", WithSound("msmpeg4"), false, false, 3.0};
+const CopyMovie kMpeg4Sound{"Mpeg4Sound", ".avi", WithSound("mpeg4"), false, false, 3.0};
+const CopyMovie kH264{"H264", ".avi", X264(false, "avi")};
+const CopyMovie kH264BFrames{"H264BFrames", ".avi", X264(true, "avi")};
+const CopyMovie kMp4H264{"Mp4H264", ".mp4", X264(false, "mp4")};
+const CopyMovie kMp4H264BFrames{"Mp4H264BFrames", ".mp4", X264(true, "mp4")};
+const CopyMovie kMp4H264Aac{"Mp4H264Aac",
+                            ".mp4",
+                            [] {
+                                std::vector<std::string> codec = {"-map", "1:v",  "-map",
+                                                                  "0:a",  "-c:a", "aac"};
+                                for (const std::string& a : X264(false, "mp4")) codec.push_back(a);
+                                return codec;
+                            }(),
+                            false,
+                            false,
+                            3.0};
+const CopyMovie kWebmVp8{"WebmVp8", ".webm", Every12({"-c:v", "libvpx", "-b:v", "1M"}, "webm")};
+
+std::string Capture(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+std::string CopyMoviePath(const CopyMovie& movie) {
+    return CachedFile(std::string("copy-") + movie.name + "-v3" + movie.extension,
+                      [&movie](const std::string& path) {
+                          FfmpegMovieRecipe r;
+                          r.width = 176, r.height = 144, r.fps = kRate, r.frames = kFrames;
+                          r.output_args = movie.codec;
+                          r.audio_s = movie.sound_s;
+                          return MakeFfmpegPatternMovie(r, path);
+                      });
+}
+
+std::vector<int64_t> KnownKeyframes(const CopyMovie& movie) {
+    const std::string frames = Capture(
+        "ffprobe -v error -select_streams v:0 -show_entries "
+        "frame=key_frame,best_effort_timestamp_time"
+        " -of csv=p=0 '" +
+        CopyMoviePath(movie) + "'");
+    std::vector<int64_t> keys;
+    std::optional<double> first;
+    double t = 0;
+    std::istringstream lines(frames);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t comma = line.find(',');
+        if (comma == std::string::npos) continue;  // a frame's side data
+        const std::string time = line.substr(comma + 1);
+        // A frame without a time (the last of a stream with B-frames) follows the one before.
+        t = time.empty() || time == "N/A" ? t + 1.0 / kRate : std::atof(time.c_str());
+        if (!first) first = t;
+        if (line[0] == '1') keys.push_back(std::llround((t - *first) * kRate));
+    }
+    return keys;
+}
+
+}  // namespace copy_test

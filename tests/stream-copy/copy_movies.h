@@ -1,0 +1,39 @@
+// Small movies as other tools write them, with a keyframe every 12 frames (every frame for the
+// intra-only ones), for the stream copy tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace copy_test {
+
+struct CopyMovie {
+    const char* name;
+    const char* extension;
+    std::vector<std::string> codec;  ///< ffmpeg's output arguments: codec and muxer
+    bool intra_only = false;
+    /// Stream headers only in the container's codec data, unlike those of our encoder's.
+    bool headers_apart = false;
+    double sound_s = 0;  ///< a sine tone as the first input, for maps in `codec`
+};
+
+inline constexpr int kFrames = 60;
+inline constexpr int kRate = 25;
+inline constexpr int kKeyInterval = 12;
+
+extern const CopyMovie kMpeg2, kMjpeg, kMpeg4, kMpeg4GlobalHeader, kMpeg4BFrames, kMsMpeg4,
+    kMsMpeg4Sound, kMpeg4Sound, kH264, kH264BFrames, kMp4H264, kMp4H264BFrames, kMp4H264Aac,
+    kWebmVp8;
+
+/// The movie, made with ffmpeg (176 x 144, 25 fps, 60 frames of the frame-number picture) on
+/// first use.
+std::string CopyMoviePath(const CopyMovie& movie);
+
+/// The frames decoding can start from, by the times ffprobe gives the decoded frames.
+std::vector<int64_t> KnownKeyframes(const CopyMovie& movie);
+
+/// stdout of a shell command.
+std::string Capture(const std::string& command);
+
+}  // namespace copy_test
