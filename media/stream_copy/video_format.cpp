@@ -1,7 +1,6 @@
 // Stored video formats: the copy table, picture order and stream headers, from the bytes.
 #include "media/stream_copy/video_format.h"
 
-#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
