@@ -1,0 +1,127 @@
+// Keyframes in the window, on a movie with a keyframe every twelfth frame: the badges of the
+// three panels, the jumps of the selected frame and the marks on the position bar.
+#include <QAction>
+
+#include "movie_maker.h"
+#include "source/keyframe_marks.h"
+#include "source/keyframe_reader.h"
+#include "source/keyframes.h"
+#include "source/selection_editing.h"
+#include "source/time_text.h"
+#include "window_fixture.h"
+
+namespace {
+
+constexpr int kFrames = 50;  // keyframes 0, 12, 24, 36 and 48
+
+// MPEG-4 part 2 in AVI with a keyframe every `gop` frames.
+QString GopMovie(int gop) {
+    const std::string name = "keyframes-every-" + std::to_string(gop) + "-v1.avi";
+    return QString::fromStdString(CachedFile(name, [gop](const std::string& path) {
+        FfmpegMovieRecipe recipe;
+        recipe.width = 160;
+        recipe.height = 120;
+        recipe.frames = kFrames;
+        recipe.output_args = {"-c:v", "mpeg4", "-g",   std::to_string(gop), "-bf", "0",
+                              "-q:v", "3",     "-f",   "avi"};
+        return MakeFfmpegPatternMovie(recipe, path);
+    }));
+}
+
+class KeyframeWindowTest : public SplitterWindowTest {
+protected:
+    void OpenKeyframeMovie() {
+        OpenPath(GopMovie(12));
+        ASSERT_TRUE(window->bFileLoaded);
+        window->oKeyframes->WaitForFrames();
+    }
+    int Selected() const { return window->ctrlSlider->value(); }
+};
+
+}  // namespace
+
+TEST_F(KeyframeWindowTest, ReadsTheMoviesKeyframesAfterTheOpen) {
+    OpenKeyframeMovie();
+    EXPECT_TRUE(window->oKeyframes->Known());
+    EXPECT_EQ(window->oKeyframes->Frames(), (std::vector<int64_t>{0, 12, 24, 36, 48}));
+}
+
+// Each jump lands on the keyframe and shows its picture; at either end there is none to go to.
+TEST_F(KeyframeWindowTest, JumpsFromKeyframeToKeyframe) {
+    OpenKeyframeMovie();
+    frmSplitter& f = *window;
+    f.ctrlSlider->SetValue(5);
+    SliderScrolled(f);
+    const struct {
+        void (*jump)(frmSplitter&);
+        int expected;
+    } steps[] = {
+        {GoToNextKeyframe, 12},     {GoToNextKeyframe, 24},     {GoToPreviousKeyframe, 12},
+        {GoToPreviousKeyframe, 0},  {GoToPreviousKeyframe, 0},  {GoToNextKeyframe, 12},
+        {GoToNextKeyframe, 24},     {GoToNextKeyframe, 36},     {GoToNextKeyframe, 48},
+        {GoToNextKeyframe, 48},
+    };
+    for (const auto& step : steps) {
+        step.jump(f);
+        EXPECT_EQ(Selected(), step.expected);
+        EXPECT_EQ(LabelNumber(f.lblCurrentFrameValue->text()), step.expected);
+        EXPECT_EQ(ShownFrame(f.picPreview), step.expected);
+        EXPECT_TRUE(f.lblSelectedKey->isVisibleTo(&f)) << step.expected;
+    }
+    // The selection is left alone.
+    ExpectSelection(0, kFrames);
+}
+
+TEST_F(KeyframeWindowTest, MenuEntriesAndKeysJump) {
+    OpenKeyframeMovie();
+    frmSplitter& f = *window;
+    EXPECT_EQ(f.mnuNextKeyframe->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Right));
+    EXPECT_EQ(f.mnuPreviousKeyframe->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Left));
+    ASSERT_TRUE(f.mnuNextKeyframe->isEnabled());
+    f.ctrlSlider->SetValue(30);
+    SliderScrolled(f);
+    f.mnuNextKeyframe->trigger();
+    EXPECT_EQ(Selected(), 36);
+    f.mnuPreviousKeyframe->trigger();
+    EXPECT_EQ(Selected(), 24);
+}
+
+// The badge of each panel says whether that panel's frame is a keyframe.
+TEST_F(KeyframeWindowTest, PanelsShowWhetherTheirFrameIsAKeyframe) {
+    OpenKeyframeMovie();
+    frmSplitter& f = *window;
+    const struct {
+        int start, end, selected;
+    } cases[] = {{12, 30, 12}, {13, 36, 7}, {0, 49, 24}, {11, 48, 47}};
+    for (const auto& c : cases) {
+        Select(c.start, c.end);
+        f.ctrlSlider->SetValue(c.selected);
+        SliderScrolled(f);
+        const std::string name = std::to_string(c.start) + "-" + std::to_string(c.end);
+        EXPECT_EQ(f.lblStartKey->isVisibleTo(&f), c.start % 12 == 0) << name;
+        EXPECT_EQ(f.lblEndKey->isVisibleTo(&f), c.end % 12 == 0) << name;
+        EXPECT_EQ(f.lblSelectedKey->isVisibleTo(&f), c.selected % 12 == 0) << name;
+    }
+}
+
+TEST_F(KeyframeWindowTest, PositionBarMarksTheKeyframes) {
+    OpenKeyframeMovie();
+    frmSplitter& f = *window;
+    const int width = f.PositionBar->width();
+    EXPECT_EQ(f.picKeyframes->width(), width);
+    std::vector<int> expected;
+    for (int key : {0, 12, 24, 36, 48}) expected.push_back(qRound(double(width) * key / kFrames));
+    EXPECT_EQ(f.picKeyframes->Positions(), expected);
+    // A narrower window narrows the bar, and the marks follow it.
+    f.resize(f.width() - 200, f.height());
+    QApplication::processEvents();
+    EXPECT_EQ(f.picKeyframes->width(), f.PositionBar->width());
+}
+
+TEST_F(KeyframeWindowTest, ASecondMovieBringsItsOwnKeyframes) {
+    OpenKeyframeMovie();
+    OpenPath(GopMovie(20));
+    EXPECT_EQ(window->oKeyframes->WaitForFrames(), (std::vector<int64_t>{0, 20, 40}));
+    GoToNextKeyframe(*window);
+    EXPECT_EQ(Selected(), 20);
+}
