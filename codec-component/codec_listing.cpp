@@ -5,6 +5,7 @@
 #include "com/ole.h"
 #include "media/catalogue/catalogue.h"
 #include "media/dialogs/property_frame.h"
+#include "media/stream_copy/stream_copy.h"
 
 namespace trellon {
 namespace {
@@ -66,6 +67,8 @@ HRESULT ListCodecs(tagMediaCategory category, tagTrellonError* result, const Cod
     tagTrellonError outcome = tlErrorNoError;
     HRESULT hr = S_OK;
     try {
+        Bstr copy(media::kStreamCopyName), copy_id(media::kStreamCopyId);
+        listed(copy.Get(), copy_id.Get(), category);
         Bstr none(kNoCompressionName);
         Bstr empty("");
         listed(none.Get(), empty.Get(), category);

@@ -15,7 +15,8 @@ inline constexpr const char* kNoCompressionName = "<<< No Compression >>>";
 /// Receives one listed codec: name, identifier, category as passed in.
 using CodecListed = std::function<void(BSTR, BSTR, tagMediaCategory)>;
 
-/// The listing: the no-compression entry first, then every compressor of the category.
+/// The listing: "Direct stream copy" first, then the no-compression entry, then every
+/// compressor of the category.
 /// Gives the method's HRESULT; the outcome goes to `result`.
 HRESULT ListCodecs(tagMediaCategory category, tagTrellonError* result, const CodecListed& listed);
 
@@ -28,7 +29,8 @@ bool CodecHasDialog(BSTR identifier, CodecDialog dialog);
 /// Shows the dialog owned by `owner`; nothing for a codec without one.
 void ShowCodecDialog(LONG owner, BSTR identifier, CodecDialog dialog);
 
-/// Splices the video and audio compressors into the graph in front of its AVI multiplexer.
+/// Splices the video and audio compressors into the graph in front of its AVI multiplexer; a
+/// stream whose identifier is media::kStreamCopyId is switched to direct stream copy instead.
 tagTrellonError InsertCompressors(IUnknown* graph, BSTR video_codec, BSTR audio_codec);
 
 }  // namespace trellon

@@ -1,6 +1,8 @@
 // Splicing a video and an audio compressor between a rendered graph's streams and its AVI
-// multiplexer, undoing every step taken when a later one fails.
+// multiplexer, undoing every step taken when a later one fails; a stream to be copied is
+// switched over by the graph's front end instead.
 #include "codec-component/codec_methods.h"
+#include "media/stream_copy/stream_copy.h"
 
 namespace trellon {
 namespace {
@@ -49,8 +51,21 @@ public:
             tagTrellonError e = SpliceAudio();
             if (e != tlErrorNoError) return e;
         }
-        if (video_ && video_pin_) return SpliceVideo();
+        if (video_ && video_pin_) {
+            tagTrellonError e = SpliceVideo();
+            video_done_ = e == tlErrorNoError;
+            return e;
+        }
         return tlErrorNoError;
+    }
+
+    // Takes out what a successful Run spliced in.
+    void Undo() {
+        if (video_done_)
+            UndoVideo(6);
+        else if (audio_done_)
+            UndoFinishedAudio();
+        video_done_ = audio_done_ = false;
     }
 
 private:
@@ -136,22 +151,43 @@ private:
     void UndoVideo(int level) {
         if (level >= 6) TakeApart(up_video_.Get());
         if (level >= 5) graph_->Connect(up_video_.Get(), video_pin_.Get());
-        if (audio_done_) {
-            ComPtr<IPin> out;
-            FindPin(audio_.Get(), PINDIR_OUTPUT, true, out);
-            if (out) TakeApart(out.Get());
-            UndoAudio(3);
-        }
+        if (audio_done_) UndoFinishedAudio();
         graph_->RemoveFilter(video_.Get());
+    }
+
+    void UndoFinishedAudio() {
+        ComPtr<IPin> out;
+        FindPin(audio_.Get(), PINDIR_OUTPUT, true, out);
+        if (out) TakeApart(out.Get());
+        UndoAudio(3);
     }
 
     IGraphBuilder* graph_;
     ComPtr<IBaseFilter> video_, audio_, mux_;
     ComPtr<IPin> video_pin_, audio_pin_, up_video_, up_audio_;
-    bool audio_done_ = false;
+    bool audio_done_ = false, video_done_ = false;
 };
 
 bool IsEmpty(BSTR text) { return !text || SysStringLen(text) == 0; }
+
+bool IsCopy(BSTR text) { return !IsEmpty(text) && Utf8FromBstr(text) == media::kStreamCopyId; }
+
+ComPtr<IBaseFilter> CompressorOf(BSTR identifier) {
+    return IsEmpty(identifier) || IsCopy(identifier) ? ComPtr<IBaseFilter>()
+                                                     : ResolveCodec(identifier);
+}
+
+// The front end's copy switch when it can copy every kind in `copy` (0 video, 1 audio);
+// empty otherwise.
+ComPtr<media::IAMStreamCopy> CopySwitch(IUnknown* graph, const bool (&copy)[2]) {
+    ComPtr<media::IAMStreamCopy> front_end = media::FindStreamCopy(graph);
+    for (LONG kind : {0, 1}) {
+        if (!front_end || !copy[kind]) continue;
+        Bstr reason;
+        if (front_end->CanCopy(kind, reason.Put()) != S_OK) return {};
+    }
+    return front_end;
+}
 
 }  // namespace
 
@@ -162,12 +198,26 @@ tagTrellonError InsertCompressors(IUnknown* graph_object, BSTR video_codec, BSTR
             FAILED(graph_object->QueryInterface(IGraphBuilder::iid, graph.PutVoid())) || !graph)
             return tlErrorGraphObjectUnavailable;
         if (IsEmpty(video_codec) && IsEmpty(audio_codec)) return tlErrorNoError;
-        ComPtr<IBaseFilter> video =
-            IsEmpty(video_codec) ? ComPtr<IBaseFilter>() : ResolveCodec(video_codec);
-        ComPtr<IBaseFilter> audio =
-            IsEmpty(audio_codec) ? ComPtr<IBaseFilter>() : ResolveCodec(audio_codec);
-        if (!video && !audio) return tlErrorCouldNotCreateCompressor;
-        return Splice(graph.Get(), video, audio).Run();
+        const bool copy[2] = {IsCopy(video_codec), IsCopy(audio_codec)};
+        ComPtr<media::IAMStreamCopy> front_end;
+        if (copy[0] || copy[1]) {
+            front_end = CopySwitch(graph.Get(), copy);
+            if (!front_end) return tlErrorStreamCopyNotPossible;
+        }
+        ComPtr<IBaseFilter> video = CompressorOf(video_codec), audio = CompressorOf(audio_codec);
+        if (!video && !audio && !front_end) return tlErrorCouldNotCreateCompressor;
+        Splice splice(graph.Get(), video, audio);
+        if (video || audio) {
+            tagTrellonError e = splice.Run();
+            if (e != tlErrorNoError) return e;
+        }
+        // Last, as a switch cannot be undone; a refused one takes the splice out again.
+        for (LONG kind : {0, 1})
+            if (copy[kind] && FAILED(front_end->SetCopy(kind))) {
+                splice.Undo();
+                return tlErrorStreamCopyNotPossible;
+            }
+        return tlErrorNoError;
     } catch (...) {
         return tlErrorException;
     }

@@ -44,6 +44,8 @@ constexpr const char* kMessages[] = {
     "The video compressor pins could not be connected",
     "The video compressor codec could not be inserted into the graph",
     "The audio compressor codec could not be inserted into the graph",
+    "Direct stream copy is not possible: the graph's source cannot pass this stream into the "
+    "AVI file as it is",
 };
 
 constexpr size_t kMaxText_chars = 2046;

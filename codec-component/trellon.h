@@ -46,6 +46,7 @@ enum tagTrellonError : int32_t {
     tlErrorVideoCompressorPinConnect = 25,
     tlErrorVideoCompressorCouldNotBeAddedToGraph = 26,
     tlErrorAudioCompressorCouldNotBeAddedToGraph = 27,
+    tlErrorStreamCopyNotPossible = 28,
 };
 
 /// Dispatch identifiers of ITrellonObj, _ITrellonObjEvents and IStringList.
@@ -75,7 +76,8 @@ enum StringListDispid : DISPID {
 struct ITrellonObj : IDispatch {
     static constexpr IID iid = MakeGuid("AC14B81A-CB8E-4B37-885E-5713C0BF3B04");
 
-    /// Fires CompressionCodecListed once per compressor of the category.
+    /// Fires CompressionCodecListed once per entry of the category: "Direct stream copy"
+    /// (identifier "copy"), the no-compression entry, then every compressor.
     virtual HRESULT ListAVICompressionCodecs(tagMediaCategory Category,
                                              tagTrellonError* pResult) = 0;
     /// The message text of one of the component's result codes.
@@ -86,7 +88,8 @@ struct ITrellonObj : IDispatch {
     virtual HRESULT DoesCodecHaveConfigureBox(BSTR CodecGuid, VARIANT_BOOL* pResult) = 0;
     virtual HRESULT ShowCodecAboutBox(LONG HwndParent, BSTR CodecGuid) = 0;
     virtual HRESULT ShowCodecConfigureBox(LONG HwndParent, BSTR CodecGuid) = 0;
-    /// Splices the chosen compressors in front of the AVI multiplexer of a rendered graph.
+    /// Splices the chosen compressors in front of the AVI multiplexer of a rendered graph; "copy"
+    /// for a stream switches it to direct stream copy instead.
     virtual HRESULT InsertCompressorIntoRenderedGraph(IUnknown* pGraph, BSTR VideoCodecGuid,
                                                       BSTR AudioCodecGuid,
                                                       tagTrellonError* pResult) = 0;

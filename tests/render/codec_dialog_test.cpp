@@ -25,24 +25,29 @@ ComPtr<IUnknown> EmptyGraph() {
     return graph;
 }
 
-TEST_F(CodecSelectionDialogTest, ListsStartWithNoCompressionAndNothingSelected) {
+TEST_F(CodecSelectionDialogTest, ListsStartWithCopyAndNoCompressionAndNothingSelected) {
     Settings().setValue(kHideCodecMsgKey, "False");
     int video = 0, audio = 0;
     prompts.dialog_scripts.push_back([&](frmCodecDialog& d) {
         video = d.ListVideoCodecs->count();
         audio = d.ListAudioCodecs->count();
-        EXPECT_EQ(d.ListVideoCodecs->item(0)->text(), "<<< No Compression >>>");
-        EXPECT_EQ(d.ListAudioCodecs->item(0)->text(), "<<< No Compression >>>");
+        for (QListWidget* list : {d.ListVideoCodecs, d.ListAudioCodecs}) {
+            EXPECT_EQ(list->item(0)->text(), "Direct stream copy");
+            EXPECT_EQ(list->item(kNoCompressionRow)->text(), "<<< No Compression >>>");
+        }
         EXPECT_EQ(d.ListVideoCodecs->currentRow(), -1);
         EXPECT_FALSE(d.Check1->isChecked());
         EXPECT_TRUE(d.Text1->isVisibleTo(&d));
         EXPECT_EQ(d.GetSelectedItemGuid(1), "");
-        // The no-compression entry leaves About and Configure off, a codec turns About on.
-        d.ListVideoCodecs->setCurrentRow(0);
-        emit d.ListVideoCodecs->itemClicked(d.ListVideoCodecs->item(0));
-        EXPECT_FALSE(d.CmdAbout->isEnabled());
-        d.ListVideoCodecs->setCurrentRow(1);
-        emit d.ListVideoCodecs->itemClicked(d.ListVideoCodecs->item(1));
+        // Copy and the no-compression entry leave About and Configure off, a codec turns
+        // About on.
+        for (int row : {0, kNoCompressionRow}) {
+            d.ListVideoCodecs->setCurrentRow(row);
+            emit d.ListVideoCodecs->itemClicked(d.ListVideoCodecs->item(row));
+            EXPECT_FALSE(d.CmdAbout->isEnabled()) << row;
+        }
+        d.ListVideoCodecs->setCurrentRow(kFirstCodecRow);
+        emit d.ListVideoCodecs->itemClicked(d.ListVideoCodecs->item(kFirstCodecRow));
         EXPECT_TRUE(d.CmdAbout->isEnabled());
         EXPECT_NE(d.GetSelectedItemGuid(0), "");
         // On the audio tab the current list is the audio one, with nothing selected there.
@@ -55,8 +60,8 @@ TEST_F(CodecSelectionDialogTest, ListsStartWithNoCompressionAndNothingSelected) 
         d.CmdCancel->click();
     });
     EXPECT_FALSE(frmCodecDialog::Popup(EmptyGraph().Get(), window.get(), prompts));
-    EXPECT_GT(video, 1);
-    EXPECT_GT(audio, 1);
+    EXPECT_GT(video, kFirstCodecRow);
+    EXPECT_GT(audio, kFirstCodecRow);
     EXPECT_EQ(Settings().value(kHideCodecMsgKey).toString(), "True");
 }
 
@@ -79,7 +84,7 @@ TEST_F(CodecSelectionDialogTest, StoredSettingOtherThanFalseHidesTheText) {
 
 TEST_F(CodecSelectionDialogTest, InsertionErrorOffersToChooseAgain) {
     auto choose_first_codec = [](frmCodecDialog& d) {
-        d.ListVideoCodecs->setCurrentRow(1);
+        d.ListVideoCodecs->setCurrentRow(kFirstCodecRow);
         d.CmdOK->click();
     };
     // Yes: the dialog comes back with fresh lists; OK there without a selection goes on.
@@ -91,7 +96,7 @@ TEST_F(CodecSelectionDialogTest, InsertionErrorOffersToChooseAgain) {
     prompts.message_answers = {PromptAnswer::Yes};
     EXPECT_TRUE(frmCodecDialog::Popup(EmptyGraph().Get(), window.get(), prompts));
     EXPECT_EQ(prompts.dialogs_shown, 2);
-    EXPECT_GT(second_count, 1);
+    EXPECT_GT(second_count, kFirstCodecRow);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_TRUE(prompts.messages[0].text.startsWith(
         "There was an error inserting the codec into the graph:\n"));
@@ -112,8 +117,8 @@ TEST_F(CodecSelectionDialogTest, KeepsTheLastChoiceAndAsksBeforeSavingUncompress
     QString chosen_video, chosen_audio;
     prompts.dialog_scripts.push_back([&](frmCodecDialog& d) {
         EXPECT_EQ(d.ListVideoCodecs->currentRow(), -1);  // first time: nothing chosen
-        d.ListVideoCodecs->setCurrentRow(1);
-        d.ListAudioCodecs->setCurrentRow(1);
+        d.ListVideoCodecs->setCurrentRow(kFirstCodecRow);
+        d.ListAudioCodecs->setCurrentRow(kFirstCodecRow);
         chosen_video = d.GetSelectedItemGuid(1);
         chosen_audio = d.GetSelectedItemGuid(2);
         d.CmdCancel->click();  // a cancelled dialog keeps nothing
@@ -146,7 +151,7 @@ TEST_F(CodecSelectionDialogTest, KeepsTheLastChoiceAndAsksBeforeSavingUncompress
     // Uncompressed was the choice: next time "<<< No Compression >>>" is selected.
     EXPECT_EQ(Settings().value(kVideoCodecKey).toString(), "");
     prompts.dialog_scripts.push_back([&](frmCodecDialog& d) {
-        EXPECT_EQ(d.ListVideoCodecs->currentRow(), 0);
+        EXPECT_EQ(d.ListVideoCodecs->currentRow(), kNoCompressionRow);
         d.CmdOK->click();
     });
     EXPECT_TRUE(frmCodecDialog::Popup(EmptyGraph().Get(), window.get(), prompts));

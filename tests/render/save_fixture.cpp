@@ -53,7 +53,7 @@ void SavePrompts::RunDialog(QDialog& dialog) {
 }
 
 void ClickOk(frmCodecDialog& d) {
-    d.ListVideoCodecs->setCurrentRow(0);  // "<<< No Compression >>>"
+    d.ListVideoCodecs->setCurrentRow(kNoCompressionRow);
     d.CmdOK->click();
 }
 

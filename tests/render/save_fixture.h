@@ -41,6 +41,11 @@ public:
     void RunDialog(QDialog& dialog) override;
 };
 
+/// Rows of the codec dialog's lists: "Direct stream copy", "<<< No Compression >>>", then the
+/// compressors.
+inline constexpr int kNoCompressionRow = 1;
+inline constexpr int kFirstCodecRow = 2;
+
 /// Scripts for the codec dialog. ClickOk: "<<< No Compression >>>", then OK.
 void ClickOk(frmCodecDialog& d);
 /// Selects the first entry whose identifier contains `video_factory` (and `audio_factory`,

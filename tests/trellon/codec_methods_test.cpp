@@ -70,7 +70,7 @@ TEST(CodecListingTest, TheComponentSharesTheProcesssMediaLibrary) {
     EXPECT_EQ(CountLoaded("libqv_media.so"), 1);
 }
 
-TEST(CodecListingTest, NoCompressionFirstThenEveryCompressorWithTheCategoryAsPassed) {
+TEST(CodecListingTest, CopyAndNoCompressionFirstThenEveryCompressorWithTheCategoryAsPassed) {
     auto obj = LoadedTrellon();
     ASSERT_TRUE(obj);
     struct Case {
@@ -85,12 +85,14 @@ TEST(CodecListingTest, NoCompressionFirstThenEveryCompressorWithTheCategoryAsPas
         EXPECT_EQ(obj->ListAVICompressionCodecs(tagMediaCategory(c.category), &result), S_OK);
         EXPECT_EQ(result, tlErrorNoError);
         auto expected = media::CompressorsOf(c.platform);
-        ASSERT_EQ(l.sink->calls.size(), expected.size() + 1) << c.category;
-        const auto& none = l.sink->calls[0].args;
-        EXPECT_EQ(none, (std::vector<std::string>{std::to_string(c.category), "",
-                                                  "<<< No Compression >>>"}));
+        ASSERT_EQ(l.sink->calls.size(), expected.size() + 2) << c.category;
+        const std::string category = std::to_string(c.category);
+        EXPECT_EQ(l.sink->calls[0].args,
+                  (std::vector<std::string>{category, "copy", "Direct stream copy"}));
+        EXPECT_EQ(l.sink->calls[1].args,
+                  (std::vector<std::string>{category, "", "<<< No Compression >>>"}));
         for (size_t i = 0; i < expected.size(); ++i) {
-            const auto& args = l.sink->calls[i + 1].args;
+            const auto& args = l.sink->calls[i + 2].args;
             EXPECT_EQ(args[0], std::to_string(c.category));
             EXPECT_EQ(args[1], Identifier(c.platform, expected[i].factory));
             EXPECT_EQ(args[2], expected[i].friendly_name);
@@ -102,7 +104,7 @@ TEST(CodecListingTest, NoCompressionFirstThenEveryCompressorWithTheCategoryAsPas
     }
 }
 
-TEST(CodecListingTest, WithoutTheDeviceEnumeratorOnlyNoCompressionIsListed) {
+TEST(CodecListingTest, WithoutTheDeviceEnumeratorOnlyCopyAndNoCompressionAreListed) {
     TempStoreFolder empty_store;  // nothing registered: no device enumerator
     ComPtr<ITrellonObj> obj;
     ASSERT_EQ(trellon::TrellonObj::Create(nullptr, ITrellonObj::iid, obj.PutVoid()), S_OK);
@@ -110,8 +112,9 @@ TEST(CodecListingTest, WithoutTheDeviceEnumeratorOnlyNoCompressionIsListed) {
     tagTrellonError result = tlErrorNoError;
     EXPECT_EQ(obj->ListAVICompressionCodecs(CodecCategoryVideo, &result), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(result, tlErrorSysDeviceEnumCreationFailed);
-    ASSERT_EQ(l.sink->calls.size(), 1u);
-    EXPECT_EQ(l.sink->calls[0].args[2], "<<< No Compression >>>");
+    ASSERT_EQ(l.sink->calls.size(), 2u);
+    EXPECT_EQ(l.sink->calls[0].args[2], "Direct stream copy");
+    EXPECT_EQ(l.sink->calls[1].args[2], "<<< No Compression >>>");
 }
 
 // Without the multiplexer (no plugins at all) the category's enumerator cannot be made. Run in
@@ -129,17 +132,18 @@ TEST(CodecListingDeathTest, ACategoryWhoseEnumeratorCannotBeMadeGivesCode4) {
             Listening l = Listen(obj.Get());
             tagTrellonError result = tlErrorNoError;
             HRESULT hr = obj->ListAVICompressionCodecs(CodecCategoryAudio, &result);
-            bool ok = hr == VFW_E_NOT_FOUND && l.sink->calls.size() == 1;
+            bool ok = hr == VFW_E_NOT_FOUND && l.sink->calls.size() == 2;
             std::exit(ok ? result : 100);
         },
         ::testing::ExitedWithCode(tlErrorCreateClassEnumeratorFailed), "");
 }
 
-TEST(CodecDialogsTest, UnresolvableCodecsHaveNoDialogsAndShowNothing) {
+TEST(CodecDialogsTest, UnresolvableCodecsAndCopyHaveNoDialogsAndShowNothing) {
     auto obj = LoadedTrellon();
-    Bstr empty(""), garbage("garbage"),
+    Bstr empty(""), garbage("garbage"), copy("copy"),
         foreign(Identifier(CLSID_AudioCompressorCategory, "x264enc"));
-    for (BSTR id : {empty.Get(), garbage.Get(), foreign.Get(), static_cast<BSTR>(nullptr)}) {
+    for (BSTR id :
+         {empty.Get(), garbage.Get(), copy.Get(), foreign.Get(), static_cast<BSTR>(nullptr)}) {
         VARIANT_BOOL about = VARIANT_TRUE, configure = VARIANT_TRUE;
         EXPECT_EQ(obj->DoesCodecHaveAboutBox(id, &about), S_OK);
         EXPECT_EQ(about, VARIANT_FALSE);
@@ -247,6 +251,25 @@ TEST_F(InsertionTest, RefusedFormatsLeaveTheGraphAsItWas) {
         EXPECT_EQ(Insert(w.graph.Get(), c.video.c_str(), c.audio.c_str()), c.expected) << c.source;
         EXPECT_EQ(Links(w.graph.Get()), links) << c.source;
         EXPECT_EQ(Names(w.graph.Get()), names) << c.source;
+    }
+}
+
+// Copy is the front end's to do; a graph whose filters cannot copy refuses it, for either
+// stream and beside a compressor for the other, before anything is spliced.
+TEST_F(InsertionTest, CopyWithoutACopyingFrontEndIsRefusedAndLeavesTheGraphAsItWas) {
+    const char* cases[][2] = {{"copy", ""},
+                              {"", "copy"},
+                              {"copy", "copy"},
+                              {"copy", kMp3.c_str()},
+                              {kX264.c_str(), "copy"}};
+    WritingGraph w = MakeWritingGraph(TempPath("no-copy.avi"), true);
+    auto links = Links(w.graph.Get());
+    auto names = Names(w.graph.Get());
+    for (auto& c : cases) {
+        EXPECT_EQ(Insert(w.graph.Get(), c[0], c[1]), tlErrorStreamCopyNotPossible)
+            << c[0] << " " << c[1];
+        EXPECT_EQ(Links(w.graph.Get()), links) << c[0] << " " << c[1];
+        EXPECT_EQ(Names(w.graph.Get()), names) << c[0] << " " << c[1];
     }
 }
 

@@ -65,9 +65,11 @@ TEST_F(ErrorTextsTest, TranslatesEveryCodeOfTheTable) {
         "The video compressor pins could not be connected",
         "The video compressor codec could not be inserted into the graph",
         "The audio compressor codec could not be inserted into the graph",
+        "Direct stream copy is not possible: the graph's source cannot pass this stream into the "
+        "AVI file as it is",
     };
-    for (int32_t code = 0; code < 28; ++code) EXPECT_EQ(Error(code), texts[code]) << code;
-    for (int32_t code : {13, 15, 16, 28, 100, -1, INT32_MIN, INT32_MAX})
+    for (int32_t code = 0; code < 29; ++code) EXPECT_EQ(Error(code), texts[code]) << code;
+    for (int32_t code : {13, 15, 16, 29, 100, -1, INT32_MIN, INT32_MAX})
         EXPECT_EQ(Error(code), unspecified) << code;
     EXPECT_EQ(obj_->TranslateError(tlErrorNoError, nullptr), S_OK);
 }
