@@ -155,15 +155,16 @@ void frmCodecDialog::Load() {
     ShowCopyNote();
 }
 
-// The entry chosen at the last save, found by its identifier; none on the first save or when
-// that codec has gone.
+// The entry chosen at the last save, found by its identifier; none on the first save, when
+// that codec has gone, or when it is a copy this movie does not allow.
 void frmCodecDialog::SelectKeptChoice(QListWidget* list, IStringList* guids, const char* key) {
     const QVariant kept = Settings().value(QLatin1String(key));
     if (!kept.isValid() || !guids) return;
     for (int row = 0; row < list->count(); ++row) {
         Bstr guid;
         if (SUCCEEDED(guids->Get(row, guid.Put())) &&
-            QString::fromStdString(guid.Utf8()) == kept.toString()) {
+            QString::fromStdString(guid.Utf8()) == kept.toString() &&
+            (list->item(row)->flags() & Qt::ItemIsEnabled)) {
             list->setCurrentRow(row);
             return;
         }

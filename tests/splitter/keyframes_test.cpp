@@ -1,8 +1,10 @@
 // Keyframes in the window, on a movie with a keyframe every twelfth frame: the badges of the
 // three panels, the jumps of the selected frame and the marks on the position bar.
 #include <QAction>
+#include <QTest>
 
 #include "movie_maker.h"
+#include "shell/command_enabling.h"
 #include "source/keyframe_marks.h"
 #include "source/keyframe_reader.h"
 #include "source/keyframes.h"
@@ -72,18 +74,33 @@ TEST_F(KeyframeWindowTest, JumpsFromKeyframeToKeyframe) {
     ExpectSelection(0, kFrames);
 }
 
-TEST_F(KeyframeWindowTest, MenuEntriesAndKeysJump) {
+// Ctrl+Right and Ctrl+Left as the user presses them on the window, also with the focus on
+// the slider, whose own arrow keys step by a hundredth.
+TEST_F(KeyframeWindowTest, KeysJump) {
     OpenKeyframeMovie();
     frmSplitter& f = *window;
-    EXPECT_EQ(f.mnuNextKeyframe->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Right));
-    EXPECT_EQ(f.mnuPreviousKeyframe->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Left));
     ASSERT_TRUE(f.mnuNextKeyframe->isEnabled());
     f.ctrlSlider->SetValue(30);
     SliderScrolled(f);
-    f.mnuNextKeyframe->trigger();
+    QTest::keyClick(&f, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(Selected(), 36);
-    f.mnuPreviousKeyframe->trigger();
+    f.ctrlSlider->setFocus();
+    QTest::keyClick(f.ctrlSlider, Qt::Key_Left, Qt::ControlModifier);
     EXPECT_EQ(Selected(), 24);
+    EXPECT_EQ(ShownFrame(f.picPreview), 24);
+}
+
+// While a save or a step-through holds the window, the jumps are off.
+TEST_F(KeyframeWindowTest, NoJumpWhileTheCommandsAreOff) {
+    OpenKeyframeMovie();
+    frmSplitter& f = *window;
+    f.ctrlSlider->SetValue(30);
+    DisableCommands(f);
+    EXPECT_FALSE(f.mnuNextKeyframe->isEnabled());
+    GoToNextKeyframe(f);
+    EXPECT_EQ(Selected(), 30);
+    EnableCommands(f);
+    EXPECT_TRUE(f.mnuNextKeyframe->isEnabled());
 }
 
 // The badge of each panel says whether that panel's frame is a keyframe.
