@@ -62,6 +62,7 @@ TEST(MediaLibraryTest, ExportsOnlyWhatItsClientsUse) {
         "media::CompressorsOf",
         "media::GainOfVolume",
         "media::PanoramaOfBalance",
+        "media::ReadKeyframes",
         "media::SplitForCopy",
     };
     EXPECT_EQ(exported, expected);

@@ -1,0 +1,57 @@
+// A movie's first video stream as it is stored: demuxed packets in stored order, never
+// decoded. H.264 kept in length-prefixed form (MP4, Matroska) comes as a byte stream with its
+// stream headers before every keyframe, as AVI holds it. Private to media/.
+#pragma once
+
+#include <gst/gst.h>
+
+#include <optional>
+#include <string>
+
+#include "com/types.h"
+#include "media/gst_support.h"
+
+namespace media {
+
+/// One stored frame: the packet, its times in stream time (PTS or, where the container gives
+/// none, the stored place), and whether decoding can start from it.
+struct StoredPacket {
+    GstRef<GstBuffer> buffer;
+    GstClockTime time = GST_CLOCK_TIME_NONE;  // showing time where known, else stored time
+    bool shown_time = false;                  // `time` is the showing time
+    bool keyframe = false;
+};
+
+class StoredVideo {
+public:
+    StoredVideo() = default;
+    StoredVideo(const StoredVideo&) = delete;
+    StoredVideo& operator=(const StoredVideo&) = delete;
+    ~StoredVideo();
+
+    /// Opens the file and waits until its first video stream is known; VFW_E_NOT_FOUND for a
+    /// file without video.
+    HRESULT Open(const std::string& path);
+    /// The stored format of the stream (as it goes out of Next()).
+    GstCaps* caps() const { return caps_.Get(); }
+
+    /// Moves to the keyframe at or before stream time `t`.
+    HRESULT SeekBefore(GstClockTime t);
+    /// The next packet in stored order; nothing at the end of the stream.
+    HRESULT Next(std::optional<StoredPacket>* packet);
+
+private:
+    static void OnPadAdded(GstElement* decodebin, GstPad* pad, gpointer self);
+    static void OnDeepElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer self);
+    static int OnAutoplugSelect(GstElement*, GstPad*, GstCaps* caps, GstElementFactory* factory,
+                                gpointer self);
+    bool Build(const std::string& path);
+    void LinkVideo(GstPad* pad, GstCaps* caps);
+    HRESULT WaitForPreroll();
+
+    GstRef<GstElement> pipeline_;
+    GstRef<GstElement> appsink_;  // set once, on the streaming thread that links the video
+    GstRef<GstCaps> caps_;
+};
+
+}  // namespace media

@@ -1,0 +1,73 @@
+#include "copy_movies.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "movie_maker.h"
+
+namespace copy_test {
+namespace {
+
+std::vector<std::string> Every12(std::vector<std::string> codec, const char* muxer) {
+    codec.insert(codec.end(), {"-g", "12", "-keyint_min", "12", "-sc_threshold", "0", "-f", muxer});
+    return codec;
+}
+
+const std::vector<std::string> kX264 = {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
+                                        "yuv420p"};
+
+std::vector<std::string> X264(const char* b_frames, const char* muxer) {
+    std::vector<std::string> codec = kX264;
+    codec.insert(codec.end(), {"-bf", b_frames});
+    return Every12(codec, muxer);
+}
+
+}  // namespace
+
+const CopyMovie kMjpeg{"Mjpeg", ".avi", {"-c:v", "mjpeg", "-q:v", "3", "-f", "avi"}, true};
+const CopyMovie kMpeg4{"Mpeg4", ".avi", Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "0"}, "avi")};
+const CopyMovie kMpeg4BFrames{"Mpeg4BFrames", ".avi",
+                              Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "2"}, "avi")};
+const CopyMovie kMsMpeg4{"MsMpeg4", ".avi", Every12({"-c:v", "msmpeg4", "-q:v", "3"}, "avi")};
+const CopyMovie kH264{"H264", ".avi", X264("0", "avi")};
+const CopyMovie kH264BFrames{"H264BFrames", ".avi", X264("2", "avi")};
+const CopyMovie kMp4H264{"Mp4H264", ".mp4", X264("0", "mp4")};
+const CopyMovie kMp4H264BFrames{"Mp4H264BFrames", ".mp4", X264("2", "mp4")};
+const CopyMovie kWebmVp8{"WebmVp8", ".webm", Every12({"-c:v", "libvpx", "-b:v", "1M"}, "webm")};
+
+std::string Capture(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+std::string CopyMoviePath(const CopyMovie& movie) {
+    return CachedFile(std::string("copy-") + movie.name + movie.extension,
+                      [&movie](const std::string& path) {
+                          FfmpegMovieRecipe r;
+                          r.width = 176, r.height = 144, r.fps = kRate, r.frames = kFrames;
+                          r.output_args = movie.codec;
+                          return MakeFfmpegPatternMovie(r, path);
+                      });
+}
+
+std::vector<int64_t> KnownKeyframes(const CopyMovie& movie) {
+    const std::string flags =
+        Capture("ffprobe -v error -select_streams v:0 -show_entries frame=key_frame -of csv=p=0 '" +
+                CopyMoviePath(movie) + "'");
+    std::vector<int64_t> keys;
+    std::istringstream lines(flags);
+    int64_t k = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;  // a frame's side data
+        if (line[0] == '1') keys.push_back(k);
+        ++k;
+    }
+    return keys;
+}
+
+}  // namespace copy_test

@@ -1,0 +1,38 @@
+// The keyframes of movies written with a known keyframe interval, read without decoding.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "copy_movies.h"
+#include "media/stream_copy/stream_copy.h"
+
+namespace {
+
+using copy_test::CopyMovie;
+
+class KeyframesTest : public ::testing::TestWithParam<CopyMovie> {};
+
+TEST_P(KeyframesTest, AreTheFramesDecodingCanStartFrom) {
+    const CopyMovie& movie = GetParam();
+    std::vector<int64_t> keyframes;
+    ASSERT_EQ(media::ReadKeyframes(copy_test::CopyMoviePath(movie), &keyframes), S_OK);
+    EXPECT_EQ(keyframes, copy_test::KnownKeyframes(movie));
+    for (int64_t k = 0; k < copy_test::kFrames; k += movie.intra_only ? 1 : copy_test::kKeyInterval)
+        EXPECT_TRUE(std::ranges::count(keyframes, k)) << k;
+}
+
+// Values() takes the movies when the tests are registered, after every global is set up.
+INSTANTIATE_TEST_SUITE_P(Movies, KeyframesTest,
+                         ::testing::Values(copy_test::kMjpeg, copy_test::kMpeg4,
+                                           copy_test::kMpeg4BFrames, copy_test::kH264,
+                                           copy_test::kMp4H264BFrames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyframesTest, FilesWithoutVideoSayWhy) {
+    std::vector<int64_t> keyframes{1, 2};
+    EXPECT_FALSE(SUCCEEDED(media::ReadKeyframes("/nonexistent/movie.avi", &keyframes)));
+    EXPECT_TRUE(keyframes.empty());
+    EXPECT_EQ(media::ReadKeyframes("x", nullptr), E_POINTER);
+}
+
+}  // namespace
