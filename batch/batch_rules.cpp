@@ -162,3 +162,10 @@ QString MatchCodec(const QString& wanted_text, const std::vector<CodecEntry>& co
                                  .arg(wanted_text, Listed(close));
     return {};
 }
+
+QString CopyCountsText(CopyCounts counts) {
+    return QStringLiteral("%1 %2 copied, %3 re-encoded")
+        .arg(counts.copied)
+        .arg(counts.copied == 1 ? QStringLiteral("frame") : QStringLiteral("frames"))
+        .arg(counts.reencoded);
+}

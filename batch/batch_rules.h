@@ -1,5 +1,6 @@
 // Pure rules of the batch cutter: range points given as frames or times, the frames they
-// select, the output name of a cut and compressor lookup by name or identifier.
+// select, the output name of a cut, compressor lookup by name or identifier and the copy
+// report.
 #pragma once
 
 #include <QString>
@@ -51,6 +52,15 @@ struct CodecEntry {
 /// the friendly name (case-insensitive) or a unique prefix of the name or the factory part.
 /// Otherwise empty, and `error` lists the ambiguous entries or the close matches.
 QString MatchCodec(const QString& wanted, const std::vector<CodecEntry>& codecs, QString* error);
+
+/// The video frames of a cut passed into the file as they were stored, and those re-encoded.
+struct CopyCounts {
+    int32_t copied = 0;
+    int32_t reencoded = 0;
+};
+
+/// "240 frames copied, 10 re-encoded", for the reports.
+QString CopyCountsText(CopyCounts counts);
 
 /// Edit distance between two texts (insertions, deletions and substitutions).
 int EditDistance(const QString& a, const QString& b);

@@ -40,6 +40,7 @@ struct Job {
     QElapsedTimer clock;
     QString error, buffered;
     bool checked = false;
+    std::optional<CopyCounts> copied;
 };
 
 }  // namespace
@@ -134,6 +135,8 @@ struct BatchRun::Impl {
         QStringList words = line.split(u' ');
         if (words.value(0) == QLatin1String("progress") && words.size() == 3)
             Progress(job, words[1].toDouble(), words[2].toDouble());
+        else if (words.value(0) == QLatin1String("copied") && words.size() == 3)
+            job.copied = CopyCounts{words[1].toInt(), words[2].toInt()};
         else if (words.value(0) == QLatin1String("done"))
             job.checked = true;
         else if (words.value(0) == QLatin1String("error"))
@@ -163,7 +166,8 @@ struct BatchRun::Impl {
     }
 
     void Written(Job& job) {
-        if (events_.written) events_.written(job.index, job.target, job.clock.elapsed() / 1000.0);
+        if (events_.written)
+            events_.written(job.index, job.target, job.clock.elapsed() / 1000.0, job.copied);
     }
 
     void Failed(Job& job, const QString& message) {
@@ -234,15 +238,23 @@ BatchEvents TerminalEvents(const BatchOptions& o) {
         std::printf("%s: %3d%%  %.1fx\n", qPrintable(o.inputs[index]), percent, speed);
         std::fflush(stdout);
     };
-    e.written = [o](int index, const QString& target, double seconds) {
-        if (o.json)
-            Emit(QJsonObject{{"event", "done"},
+    e.written = [o](int index, const QString& target, double seconds,
+                    const std::optional<CopyCounts>& copied) {
+        if (o.json) {
+            QJsonObject done{{"event", "done"},
                              {"input", o.inputs[index]},
                              {"output", target},
-                             {"seconds", std::round(seconds * 100) / 100}});
-        else if (!o.quiet)
-            std::printf("%s: written to %s and checked (%.1f s)\n", qPrintable(o.inputs[index]),
-                        qPrintable(target), seconds);
+                             {"seconds", std::round(seconds * 100) / 100}};
+            if (copied) {
+                done["copied"] = copied->copied;
+                done["reencoded"] = copied->reencoded;
+            }
+            Emit(done);
+        } else if (!o.quiet) {
+            std::printf("%s: written to %s and checked (%.1f s)%s\n", qPrintable(o.inputs[index]),
+                        qPrintable(target), seconds,
+                        copied ? qPrintable("; " + CopyCountsText(*copied)) : "");
+        }
         std::fflush(stdout);
     };
     e.failed = [o](int index, const QString& message) {

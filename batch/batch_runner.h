@@ -7,11 +7,14 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "batch_rules.h"
 
 struct BatchOptions {
     QStringList inputs;
     QString start, end, half;    // as typed; empty when not given
-    QString video_id, audio_id;  // resolved identifiers; empty: no compression
+    QString video_id, audio_id;  // resolved identifiers; empty: no compression; "copy": copy
     QString output, output_dir;
     bool force = false, quiet = false, json = false;
     int jobs = 1;
@@ -21,7 +24,10 @@ struct BatchOptions {
 /// What a run reports, from the event loop; `index` is the input's position.
 struct BatchEvents {
     std::function<void(int index, int percent, double speed)> progress;
-    std::function<void(int index, const QString& target, double seconds)> written;
+    /// `copied`: with the video copied, how many frames were copied and re-encoded.
+    std::function<void(int index, const QString& target, double seconds,
+                       const std::optional<CopyCounts>& copied)>
+        written;
     std::function<void(int index, const QString& message)> failed;
     std::function<void()> finished;  // every input written or failed
 };

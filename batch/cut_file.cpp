@@ -6,6 +6,7 @@
 #include "com/control_site.h"
 #include "media/graph/interfaces.h"
 #include "media/media_det.h"
+#include "media/stream_copy/stream_copy.h"
 #include "media/timeline/timeline.h"
 #include "registry/lookup.h"
 #include "render-recipe/progress_watch.h"
@@ -52,8 +53,28 @@ QString BuildGraph(const CutRequest& r, Run& run) {
     return {};
 }
 
+bool IsCopy(const QString& id) { return id == QLatin1String(media::kStreamCopyId); }
+
+// The front end's one-line reason why a stream chosen for copying cannot be copied; empty
+// when it can, or when the graph has no copy switch at all (Trellon says so then).
+QString CopyRefusal(const CutRequest& r, IUnknown* graph) {
+    ComPtr<media::IAMStreamCopy> front_end = media::FindStreamCopy(graph);
+    const QString* ids[] = {&r.video_id, &r.audio_id};
+    for (LONG kind : {0, 1}) {
+        if (!front_end || !IsCopy(*ids[kind])) continue;
+        Bstr reason;
+        if (front_end->CanCopy(kind, reason.Put()) == S_OK) continue;
+        QString text = QString::fromStdString(reason.Utf8());
+        if (text.isEmpty()) text = kind == 0 ? QStringLiteral("the video cannot be copied")
+                                             : QStringLiteral("the sound cannot be copied");
+        return text;
+    }
+    return {};
+}
+
 QString InsertCompressors(const CutRequest& r, Run& run) {
     if (r.video_id.isEmpty()) return {};
+    if (QString refused = CopyRefusal(r, run.builder.Get()); !refused.isEmpty()) return refused;
     ComPtr<ITrellonObj> trellon;
     HRESULT hr = Make(CLSID_Trellon, trellon);
     if (FAILED(hr) || !trellon)
@@ -145,11 +166,20 @@ SourceFacts ProbeSource(const QString& path) {
     return facts;
 }
 
-QString CutRange(const CutRequest& request, const CutProgress& progress) {
+QString CutRange(const CutRequest& asked, const CutProgress& progress,
+                 std::optional<CopyCounts>* copied) {
+    CutRequest request = asked;
+    if (!request.has_audio && IsCopy(request.audio_id)) request.audio_id.clear();  // no sound
     Run run;
     QString error = BuildGraph(request, run);
     if (error.isEmpty()) error = InsertCompressors(request, run);
     if (error.isEmpty()) error = RunToEnd(request, run, progress);
+    if (error.isEmpty() && copied && IsCopy(request.video_id)) {
+        LONG frames = 0, reencoded = 0;
+        if (auto front_end = media::FindStreamCopy(run.builder.Get());
+            front_end && SUCCEEDED(front_end->GetCopyCounts(0, &frames, &reencoded)))
+            *copied = CopyCounts{frames, reencoded};
+    }
     return error;
 }
 

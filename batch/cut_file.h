@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "batch_rules.h"
@@ -28,14 +29,16 @@ struct CutRequest {
     QString source, target;
     ClipTimes times;
     bool has_audio = false;
-    QString video_id, audio_id;  // empty: no compression
+    QString video_id, audio_id;  // empty: no compression; media::kStreamCopyId: copy
 };
 
 /// Called about ten times a second while the graph runs; returning false stops the cut.
 using CutProgress = std::function<bool(double position_s, double length_s)>;
 
-/// Writes the range; empty on success, else what went wrong.
-QString CutRange(const CutRequest& request, const CutProgress& progress);
+/// Writes the range; empty on success, else what went wrong. With the video copied, `copied`
+/// (when given) receives how many frames were copied and how many re-encoded.
+QString CutRange(const CutRequest& request, const CutProgress& progress,
+                 std::optional<CopyCounts>* copied = nullptr);
 
 /// The compressors Trellon lists, video (category 1) or audio (category 2), in its order. When
 /// they cannot be listed the list is empty and `error` (when given) says why.

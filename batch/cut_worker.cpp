@@ -56,14 +56,19 @@ QString WriteCut(CutRequest request, int32_t frames, double rate, bool replace) 
     const QString target = request.target;
     if (!out.Create(target.toStdString())) return OutputError(out.error(), target);
     request.target = QString::fromStdString(out.WritePath());
-    QString error = CutRange(request, [](double position, double length) {
-        std::printf("progress %.3f %.3f\n", position, length);
-        std::fflush(stdout);
-        return true;
-    });
+    std::optional<CopyCounts> copied;
+    QString error = CutRange(
+        request,
+        [](double position, double length) {
+            std::printf("progress %.3f %.3f\n", position, length);
+            std::fflush(stdout);
+            return true;
+        },
+        &copied);
     if (!error.isEmpty() && out.WriteFailure()) return OutputError(out.WriteFailure(), target);
     if (error.isEmpty()) error = CheckWritten(request.target, frames, rate);
     if (error.isEmpty() && !out.Commit(replace)) error = OutputError(out.error(), target);
+    if (error.isEmpty() && copied) std::printf("copied %d %d\n", copied->copied, copied->reencoded);
     return error;
 }
 

@@ -2,6 +2,7 @@
 // file beside the target, reads it back and puts it in place, telling the parent how it goes in
 // lines on its standard output:
 //   progress POSITION_S LENGTH_S
+//   copied FRAMES_COPIED FRAMES_REENCODED   (with the video copied, before done)
 //   done FRAMES LENGTH_S
 //   error MESSAGE
 #pragma once

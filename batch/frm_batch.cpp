@@ -218,8 +218,10 @@ void frmBatch::StartClicked() {
     e.progress = [this](int i, int percent, double speed) {
         ShowState(i, QStringLiteral("%1%  %2x").arg(percent).arg(speed, 0, 'f', 1));
     };
-    e.written = [this](int i, const QString& target, double) {
-        ShowState(i, QStringLiteral("written to ") + target);
+    e.written = [this](int i, const QString& target, double,
+                       const std::optional<CopyCounts>& copied) {
+        ShowState(i, QStringLiteral("written to ") + target +
+                         (copied ? " (" + CopyCountsText(*copied) + ")" : QString()));
     };
     e.failed = [this](int i, const QString& message) {
         ShowState(i, QStringLiteral("failed: ") + message);

@@ -33,8 +33,18 @@ COMPRESSION
         enough) or its identifier as --list-codecs shows it (the part after the backslash is
         enough). Unknown or ambiguous names are refused with the close matches. --audio needs
         --video, as in QvSplitter. Without them nothing is compressed.
+    --video copy, --audio copy
+        Direct stream copy (the name "Direct stream copy" works too): the range goes into
+        the AVI file as it is stored, frame-exact and without a generation of loss. A movie
+        whose every frame is a keyframe (MJPEG, DV, uncompressed) has every frame copied;
+        otherwise the frames from the first keyframe of the range on are copied and only
+        those before it are re-encoded, with the matching encoder. Sound is copied as it is
+        (MP3, MP2, AC-3, PCM). A movie that cannot be copied into AVI fails with the reason
+        (for instance "this movie's video cannot be stored in AVI"); the other inputs go on.
+        The report says how many frames were copied and how many re-encoded.
     --list-codecs
-        Prints the video and audio compressors, name and identifier, and exits.
+        Prints the video and audio compressors, name and identifier, and exits. Each list
+        starts with Direct stream copy (copy) and <<< No Compression >>>.
 
 OUTPUT
     -o, --output FILE
@@ -51,7 +61,8 @@ OUTPUT
         Only errors are printed.
     --json
         One JSON object a line on the standard output: "progress" (percent, speed),
-        "done" (output, seconds), "failed" (message), "interrupted".
+        "done" (output, seconds; with --video copy also copied and reencoded, the frames
+        copied and re-encoded), "failed" (message), "interrupted".
     -h, --help
         Prints this text.
     --version
@@ -81,4 +92,5 @@ EXIT STATUS
 EXAMPLES
     QvBatch --start 10s --end 40s -o part.avi movie.mpg
     QvBatch --half second --video msmpeg4 --audio lame --output-dir cuts *.avi
+    QvBatch --start 1:00 --end 1:30 --video copy --audio copy -o part.avi movie.avi
 )";

@@ -1,7 +1,10 @@
 // Batch cutting speed: ten 30 s cuts (15 s to 45 s) of the 60 s, 640 x 480, 25 fps MPEG-4 movie
 // with MP3 sound, re-encoded to MS-MPEG-4 v3 and MP3, by one QvBatch run with --jobs 4 beside
 // ten ffmpeg runs of the same cuts started four at a time, in the same run. And the fixed cost
-// of a cut: one frame (at 30 s) uncompressed, QvBatch beside ffmpeg, in turns.
+// of a cut: one frame (at 30 s) uncompressed, QvBatch beside ffmpeg, in turns. And smart
+// copy (--video copy --audio copy) of 30 s: from a keyframe (10 s) beside ffmpeg's copy of the
+// same range, and from mid-GOP (15 s, 5 s after a keyframe) beside ffmpeg's re-encode of it,
+// since ffmpeg's copy snaps to a keyframe and so is not frame-exact.
 //
 // Counters: ours_s, ffmpeg_s (median over the iterations, whole batch), ratio = ours / ffmpeg.
 #include <benchmark/benchmark.h>
@@ -121,6 +124,37 @@ void BM_OneFrameCut(benchmark::State& state) {
 }
 
 BENCHMARK(BM_OneFrameCut)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 30 s from `start_s` copied by QvBatch, beside ffmpeg with `ffmpeg_codecs` on the same range.
+void CopyBeside(benchmark::State& state, int start_s, std::vector<std::string> ffmpeg_codecs) {
+    const std::string dir = TestMovieFolder();
+    const std::string ours_out = dir + "/bench-copy-" + std::to_string(getpid()) + ".avi";
+    const std::string theirs_out = dir + "/bench-copy-ff-" + std::to_string(getpid()) + ".avi";
+    std::vector<std::string> ffmpeg = {"ffmpeg", "-v", "error", "-y", "-ss", std::to_string(start_s),
+                                       "-i", BenchMovie(), "-t", "30"};
+    ffmpeg.insert(ffmpeg.end(), ffmpeg_codecs.begin(), ffmpeg_codecs.end());
+    ffmpeg.push_back(theirs_out);
+    const std::string start = std::to_string(start_s * 25), end = std::to_string(start_s * 25 + 750);
+    RunPaired(
+        state, [&] { return Succeeded(SpawnQuiet(ffmpeg)); },
+        [&] {
+            return Succeeded(SpawnQuiet({QVBATCH_PATH, "--quiet", "--force", "--start", start,
+                                         "--end", end, "--video", "copy", "--audio", "copy", "-o",
+                                         ours_out, BenchMovie()}));
+        });
+    std::filesystem::remove(ours_out);
+    std::filesystem::remove(theirs_out);
+}
+
+// Target: ratio at most 1.5.
+void BM_CopyFromKeyframe(benchmark::State& state) { CopyBeside(state, 10, {"-c", "copy"}); }
+BENCHMARK(BM_CopyFromKeyframe)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Target: ratio at most 0.25.
+void BM_CopyFromMidGop(benchmark::State& state) {
+    CopyBeside(state, 15, {"-c:v", "mpeg4", "-c:a", "libmp3lame"});
+}
+BENCHMARK(BM_CopyFromMidGop)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

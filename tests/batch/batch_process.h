@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "movie_maker.h"
 #include "test_movies.h"
 
 struct BatchResult {
@@ -37,4 +38,26 @@ inline void StartLongCut(QProcess& p, const QString& output) {
         seen += p.readAllStandardOutput();
     }
     ASSERT_EQ(p.state(), QProcess::Running) << seen.toStdString();
+}
+
+// The frame-number movie, 160 x 120, 25 fps, 50 frames, coded by ffmpeg with `video_args`.
+inline QString FfmpegMovie(const std::string& name, std::vector<std::string> video_args) {
+    return QString::fromStdString(CachedFile(name, [&video_args](const std::string& path) {
+        FfmpegMovieRecipe r;
+        r.width = 160;
+        r.height = 120;
+        r.frames = 50;
+        r.output_args = std::move(video_args);
+        return MakeFfmpegPatternMovie(r, path);
+    }));
+}
+
+// Every frame a keyframe: copied whole.
+inline QString MjpegAvi() {
+    return FfmpegMovie("copy-mjpeg.avi", {"-c:v", "mjpeg", "-q:v", "3", "-f", "avi"});
+}
+
+// VP8, which AVI does not hold: never copied.
+inline QString Vp8WebM() {
+    return FfmpegMovie("copy-vp8.webm", {"-c:v", "libvpx", "-b:v", "300k", "-f", "webm"});
 }

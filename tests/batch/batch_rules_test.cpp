@@ -69,6 +69,7 @@ TEST(BatchOutputName, CutsFourCharactersLikeTheWindow) {
 }
 
 const std::vector<CodecEntry> kCodecs = {
+    {"Direct stream copy", "copy"},
     {"libav MPEG-4 part 2 encoder", "@device:cm:{V}\\avenc_mpeg4"},
     {"libav MPEG-4 part 2 Microsoft variant version 3 encoder", "@device:cm:{V}\\avenc_msmpeg4"},
     {"x264 H.264 Encoder", "@device:cm:{V}\\x264enc"},
@@ -85,7 +86,11 @@ TEST(BatchCodecs, NamesIdentifiersAndUniquePrefixes) {
                  {"avenc_msmpeg4", "@device:cm:{V}\\avenc_msmpeg4"},
                  {"libav MPEG-4 part 2 M", "@device:cm:{V}\\avenc_msmpeg4"},
                  {"lame", "@device:cm:{A}\\lamemp3enc"},
-                 {"l.a", "@device:cm:{A}\\lamemp3enc"}};
+                 {"l.a", "@device:cm:{A}\\lamemp3enc"},
+                 {"copy", "copy"},
+                 {"COPY", "copy"},
+                 {"direct stream copy", "copy"},
+                 {"Direct", "copy"}};
     for (const Case& c : cases) {
         QString error;
         EXPECT_EQ(MatchCodec(QString::fromLatin1(c.wanted), kCodecs, &error).toStdString(), c.id)
@@ -108,6 +113,16 @@ TEST(BatchCodecs, AmbiguousAndUnknownNamesListCloseMatches) {
     EXPECT_TRUE(MatchCodec("zzzzzzzzzz", kCodecs, &error).isEmpty());
     EXPECT_FALSE(error.contains(QLatin1String("close matches")));
     EXPECT_TRUE(MatchCodec("", kCodecs, &error).isEmpty());
+}
+
+TEST(BatchCopyCounts, Text) {
+    struct Case {
+        CopyCounts counts;
+        const char* text;
+    } cases[] = {{{240, 10}, "240 frames copied, 10 re-encoded"},
+                 {{1, 0}, "1 frame copied, 0 re-encoded"},
+                 {{0, 30}, "0 frames copied, 30 re-encoded"}};
+    for (const Case& c : cases) EXPECT_EQ(CopyCountsText(c.counts).toStdString(), c.text);
 }
 
 TEST(BatchCodecs, EditDistance) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "batch_process.h"
 #include "frm_batch.h"
 #include "save_fixture.h"
 #include "saved_file.h"
@@ -69,6 +70,22 @@ TEST_F(BatchWindow, CutsEveryListedMovieAndShowsEachResult) {
               FrameRun(5, 20));
 }
 
+// Copy chosen in the window: each movie's line says what was copied, or why it could not be.
+TEST_F(BatchWindow, CopyShowsTheCountsOrTheReason) {
+    window.AddFile(MjpegAvi());
+    window.AddFile(Vp8WebM());
+    window.txtEnd->setText("10");
+    window.txtOutputDir->setText(dir.path());
+    window.cboVideo->setCurrentIndex(window.cboVideo->findData(QStringLiteral("copy")));
+    window.cmdStart->click();
+    WaitForSummary();
+    EXPECT_EQ(prompts.messages.back().text, "1 of 2 files written.");
+    EXPECT_TRUE(window.lstFiles->item(0)->text().endsWith("(10 frames copied, 0 re-encoded)"))
+        << window.lstFiles->item(0)->text().toStdString();
+    EXPECT_TRUE(window.lstFiles->item(1)->text().contains("failed: "));
+    EXPECT_TRUE(window.lstFiles->item(1)->text().contains("AVI"));
+}
+
 TEST_F(BatchWindow, RefusesToStartWithoutMoviesOrWithABadRange) {
     window.cmdStart->click();
     ASSERT_EQ(prompts.messages.size(), 1u);
@@ -82,9 +99,16 @@ TEST_F(BatchWindow, RefusesToStartWithoutMoviesOrWithABadRange) {
 }
 
 TEST_F(BatchWindow, ListsTheComponentsCompressorsWithTheirWindows) {
-    ASSERT_GT(window.cboVideo->count(), 1);
+    ASSERT_GT(window.cboVideo->count(), 2);
     EXPECT_EQ(window.cboVideo->itemText(0), "No compression");
     EXPECT_FALSE(window.cmdVideoAbout->isEnabled());
+    for (QComboBox* box : {window.cboVideo, window.cboAudio}) {
+        EXPECT_EQ(box->itemText(1), "Direct stream copy");
+        EXPECT_EQ(box->itemData(1).toString(), "copy");
+    }
+    window.cboVideo->setCurrentIndex(1);
+    EXPECT_FALSE(window.cmdVideoAbout->isEnabled());
+    EXPECT_FALSE(window.cmdVideoConfig->isEnabled());
     int msmpeg4 = window.cboVideo->findData(
         QStringLiteral("@device:cm:{33D9A760-90C8-11D0-BD43-00A0C911CE86}\\avenc_msmpeg4"));
     ASSERT_GE(msmpeg4, 0);

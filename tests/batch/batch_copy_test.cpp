@@ -1,0 +1,90 @@
+// QvBatch with direct stream copy: listed and chosen by identifier or name, an intra-only movie
+// copied packet for packet (ffprobe's packet hashes), its report counting the frames, and a
+// movie that cannot be copied into AVI refused with the reason.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "batch_process.h"
+#include "saved_file.h"
+
+using render_test::FrameRun;
+using render_test::ReadSavedFile;
+
+namespace {
+
+// The MD5 of every video packet of `path`, in stored order.
+QStringList PacketHashes(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"),
+            {"-v", "error", "-select_streams", "v:0", "-show_packets", "-show_data_hash", "MD5",
+             "-show_entries", "packet=data_hash", "-of", "csv=p=0", path});
+    p.waitForFinished(60000);
+    return QString::fromLatin1(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+class BatchCopy : public ::testing::Test {
+protected:
+    QString Out(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+TEST_F(BatchCopy, ListedFirstInBothLists) {
+    BatchResult listed = RunBatch({"--list-codecs"});
+    ASSERT_EQ(listed.status, 0) << listed.err.toStdString();
+    const QString entry = QStringLiteral("  Direct stream copy\n      copy\n");
+    EXPECT_TRUE(listed.out.startsWith(QStringLiteral("Video compressors:\n") + entry))
+        << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("Audio compressors:\n") + entry));
+}
+
+// Every frame of an MJPEG movie is a keyframe: the range's packets go in unchanged, whichever
+// way copy is named, and the report counts them.
+TEST_F(BatchCopy, IntraOnlyVideoIsCopiedPacketForPacket) {
+    const QString source = MjpegAvi();
+    const QStringList source_packets = PacketHashes(source);
+    ASSERT_EQ(source_packets.size(), 50);
+    struct Case {
+        QString video;
+        bool json;
+    } cases[] = {{"copy", false}, {"Direct stream copy", true}, {"direct", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.video.toStdString());
+        const QString out = Out("copied.avi");
+        QStringList args = {"--force", "--start", "10", "--end", "40", "--video", c.video, "-o",
+                            out, source};
+        if (c.json) args.prepend("--json");
+        BatchResult r = RunBatch(args);
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        if (c.json)
+            EXPECT_TRUE(r.out.contains(QLatin1String("\"copied\":30,")) &&
+                        r.out.contains(QLatin1String("\"reencoded\":0")))
+                << r.out.toStdString();
+        else
+            EXPECT_TRUE(r.out.contains(QLatin1String("and checked")) &&
+                        r.out.contains(QLatin1String("; 30 frames copied, 0 re-encoded")))
+                << r.out.toStdString();
+        EXPECT_EQ(PacketHashes(out), source_packets.mid(10, 30));
+        EXPECT_EQ(ReadSavedFile(out.toStdString()).frames, FrameRun(10, 30));
+    }
+}
+
+// VP8 has no place in AVI: the input fails with the reason, nothing is written, and the
+// other input of the batch is cut all the same.
+TEST_F(BatchCopy, VideoThatCannotBeCopiedSaysWhy) {
+    const QString webm = Vp8WebM(), mjpeg = MjpegAvi();
+    BatchResult r = RunBatch({"--video", "copy", "--end", "10", "--output-dir", dir.path(), webm,
+                              mjpeg});
+    EXPECT_EQ(r.status, 1);
+    const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 1) << r.err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("QvBatch: " + webm + ": ")) << r.err.toStdString();
+    EXPECT_TRUE(lines[0].contains(QLatin1String("AVI"))) << r.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"copy-mjpeg_cut.avi"});
+}
+
+}  // namespace
