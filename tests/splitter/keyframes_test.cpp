@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QTest>
 
-#include "movie_maker.h"
+#include "copy_movies.h"
 #include "shell/command_enabling.h"
 #include "source/keyframe_marks.h"
 #include "source/keyframe_reader.h"
@@ -14,26 +14,17 @@
 
 namespace {
 
-constexpr int kFrames = 50;  // keyframes 0, 12, 24, 36 and 48
+using copy_test::CopyMoviePath;
+using copy_test::kFrames;  // keyframes 0, 12, 24, 36 and 48 in the MPEG-4 movie
 
-// MPEG-4 part 2 in AVI with a keyframe every `gop` frames.
-QString GopMovie(int gop) {
-    const std::string name = "keyframes-every-" + std::to_string(gop) + "-v1.avi";
-    return QString::fromStdString(CachedFile(name, [gop](const std::string& path) {
-        FfmpegMovieRecipe recipe;
-        recipe.width = 160;
-        recipe.height = 120;
-        recipe.frames = kFrames;
-        recipe.output_args = {"-c:v", "mpeg4", "-g",   std::to_string(gop), "-bf", "0",
-                              "-q:v", "3",     "-f",   "avi"};
-        return MakeFfmpegPatternMovie(recipe, path);
-    }));
+QString MovieOf(const copy_test::CopyMovie& movie) {
+    return QString::fromStdString(CopyMoviePath(movie));
 }
 
 class KeyframeWindowTest : public SplitterWindowTest {
 protected:
     void OpenKeyframeMovie() {
-        OpenPath(GopMovie(12));
+        OpenPath(MovieOf(copy_test::kMpeg4));
         ASSERT_TRUE(window->bFileLoaded);
         window->oKeyframes->WaitForFrames();
     }
@@ -137,8 +128,8 @@ TEST_F(KeyframeWindowTest, PositionBarMarksTheKeyframes) {
 
 TEST_F(KeyframeWindowTest, ASecondMovieBringsItsOwnKeyframes) {
     OpenKeyframeMovie();
-    OpenPath(GopMovie(20));
-    EXPECT_EQ(window->oKeyframes->WaitForFrames(), (std::vector<int64_t>{0, 20, 40}));
+    OpenPath(MovieOf(copy_test::kMjpeg));  // every frame a keyframe
+    EXPECT_EQ(window->oKeyframes->WaitForFrames().size(), size_t(kFrames));
     GoToNextKeyframe(*window);
-    EXPECT_EQ(Selected(), 20);
+    EXPECT_EQ(Selected(), 1);
 }

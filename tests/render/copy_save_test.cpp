@@ -1,0 +1,90 @@
+// Saving with Direct stream copy through the window: the codec dialog offers the copy where the
+// render graph can make it and says how the range splits; the saved file holds the marked
+// frames, and the line after the save counts those copied and re-encoded. A movie whose picture
+// cannot go into AVI has the entry greyed with the render graph's reason.
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "copy_movies.h"
+#include "save_fixture.h"
+#include "saved_file.h"
+#include "source/keyframe_rules.h"
+#include "source/open_movie.h"
+
+namespace {
+
+using render_test::FrameRun;
+using render_test::ReadSavedFile;
+
+class CopySaveTest : public SaveTest {
+protected:
+    void OpenCopyMovie(const copy_test::CopyMovie& movie) {
+        prompts.open_answers.push_back(QString::fromStdString(copy_test::CopyMoviePath(movie)));
+        OpenMovie(*window);
+        ASSERT_TRUE(window->bFileLoaded);
+    }
+};
+
+bool Usable(const QListWidgetItem* item) { return item->flags() & Qt::ItemIsEnabled; }
+
+}  // namespace
+
+// Keyframes at 0, 12, 24, 36 and 48.
+TEST_F(CopySaveTest, CopySavesTheMarkedFramesAndCountsThem) {
+    OpenCopyMovie(copy_test::kMpeg4);
+    const struct {
+        int start, end, reencoded, copied;
+    } cases[] = {
+        {12, 40, 0, 28},  // from a keyframe
+        {5, 40, 7, 28},   // from inside a group of pictures
+        {11, 40, 1, 28},  // from the frame before a keyframe
+        {13, 20, 7, 0},   // no keyframe in the range
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " to " + std::to_string(c.end));
+        Select(c.start, c.end);
+        QString note;
+        prompts.dialog_scripts.push_back([&](frmCodecDialog& d) {
+            EXPECT_TRUE(Usable(d.ListVideoCodecs->item(0)));
+            EXPECT_EQ(d.ListVideoCodecs->item(0)->text(), "Direct stream copy");
+            d.ListVideoCodecs->setCurrentRow(0);
+            note = d.lblCopyNote->isVisibleTo(&d) ? d.lblCopyNote->text() : QString();
+            d.CmdOK->click();
+        });
+        const QString target = Target(QStringLiteral("copy-%1.avi").arg(c.start));
+        SaveAs(target);
+        ASSERT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
+        EXPECT_EQ(note, CopyPlanText(c.reencoded, c.copied));
+        EXPECT_EQ(window->lblNet->text(),
+                  "Saved: " + CopyCountsText(c.copied, c.reencoded) + ".");
+        EXPECT_EQ(ReadSavedFile(target.toStdString()).frames, FrameRun(c.start, c.end - c.start));
+    }
+}
+
+// An ordinary compressor says nothing of copies.
+TEST_F(CopySaveTest, NoCountsWithoutTheCopy) {
+    OpenCopyMovie(copy_test::kMpeg4);
+    Select(5, 20);
+    prompts.dialog_scripts.push_back([](frmCodecDialog& d) {
+        d.ListVideoCodecs->setCurrentRow(kNoCompressionRow);
+        EXPECT_FALSE(d.lblCopyNote->isVisibleTo(&d));
+        d.CmdOK->click();
+    });
+    SaveAs(Target("plain.avi"));
+    EXPECT_FALSE(window->lblNet->text().startsWith("Saved"));
+}
+
+TEST_F(CopySaveTest, PictureThatCannotGoIntoAviIsNotOffered) {
+    OpenCopyMovie(copy_test::kWebmVp8);
+    prompts.dialog_scripts.push_back([](frmCodecDialog& d) {
+        const QListWidgetItem* copy = d.ListVideoCodecs->item(0);
+        EXPECT_FALSE(Usable(copy));
+        EXPECT_TRUE(copy->text().startsWith("Direct stream copy \u2013 ")) << copy->text().toStdString();
+        EXPECT_FALSE(copy->toolTip().isEmpty());
+        EXPECT_NE(copy->toolTip(), "not available for this save");  // the graph's own reason
+        d.CmdCancel->click();
+    });
+    SaveAs(Target("vp8.avi"));
+    EXPECT_EQ(prompts.dialogs_shown, 1);
+}
