@@ -104,18 +104,6 @@ TwipsLabel* BarPiece(QWidget* bar, const QColor& colour, double left, double wid
     return piece;
 }
 
-// The badge in a picture's top left corner that says its frame is a keyframe.
-QLabel* KeyBadge(QWidget* picture) {
-    auto* badge = new QLabel(QStringLiteral("Keyframe"), picture);
-    badge->setStyleSheet(QStringLiteral(
-        "background: rgb(255, 212, 0); color: black; font-weight: bold; padding: 0px 3px"));
-    badge->setToolTip(QStringLiteral("Decoding can start at this frame"));
-    badge->adjustSize();
-    badge->move(4, 4);
-    badge->hide();
-    return badge;
-}
-
 struct RangeLook {
     const char* title;
     const char* title_tip;
@@ -165,7 +153,7 @@ RangePanel BuildRangePanel(QWidget* client, double left, const RangeLook& look) 
     p.down->setToolTip(QStringLiteral("Hold down ENTER key to scroll down"));
     p.strip = Strip(p.panel, look.strip_colour, P - 255, 825);
     p.picture = Picture(client, left);
-    p.key = KeyBadge(p.picture);
+    p.key = new KeyframeBadge(p.frame);
     // The selection controls show once a movie is open.
     for (QWidget* w : std::initializer_list<QWidget*>{p.apply, p.entry, p.up, p.down, p.strip})
         w->hide();
@@ -391,7 +379,7 @@ void frmSplitter::BuildSelectedPanel(QWidget* client) {
     ctrlSlider->setTickInterval(100);
     PlaceTwips(ctrlSlider, 45, 810, P - 105, 420);
     picPreview = Picture(client, 135);
-    lblSelectedKey = KeyBadge(picPreview);
+    lblSelectedKey = new KeyframeBadge(lblCurrentFrameValue);
     for (QWidget* w : {static_cast<QWidget*>(ctrlSlider), static_cast<QWidget*>(Command1),
                        static_cast<QWidget*>(Command2)})
         w->hide();

@@ -121,7 +121,7 @@ public:
     SelectionSlider* ctrlSlider = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
-    QLabel* lblSelectedKey = nullptr;  // the keyframe badge on the picture
+    QLabel* lblSelectedKey = nullptr;  // the keyframe badge beside the frame number
 
     // Start panel.
     QFrame* pnlStart = nullptr;

@@ -1,8 +1,9 @@
-// Keyframe marks over the position bar.
+// Keyframe marks beside the frame numbers and over the position bar.
 #include "source/keyframe_marks.h"
 
 #include <QEvent>
 #include <QPainter>
+#include <algorithm>
 
 #include "source/keyframe_rules.h"
 
@@ -11,6 +12,28 @@ namespace {
 constexpr int kMarkHeightPx = 6;
 
 }  // namespace
+
+KeyframeBadge::KeyframeBadge(QLabel* value) : QLabel(QStringLiteral("Key"), value) {
+    setStyleSheet(QStringLiteral(
+        "background: rgb(255, 212, 0); color: black; font-weight: bold; padding: 0px 3px"));
+    setToolTip(QStringLiteral("A keyframe: decoding can start at this frame"));
+    setAlignment(Qt::AlignCenter);
+    adjustSize();
+    PlaceAtRightEnd();
+    hide();
+    value->installEventFilter(this);
+}
+
+bool KeyframeBadge::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Resize) PlaceAtRightEnd();
+    return false;
+}
+
+void KeyframeBadge::PlaceAtRightEnd() {
+    const QWidget* value = parentWidget();
+    resize(width(), std::min(sizeHint().height(), value->height()));
+    move(value->width() - width(), (value->height() - height()) / 2);
+}
 
 KeyframeMarks::KeyframeMarks(QWidget* bar) : QWidget(bar) {
     setAttribute(Qt::WA_TransparentForMouseEvents);

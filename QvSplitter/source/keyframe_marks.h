@@ -1,11 +1,26 @@
-// The keyframe marks over the position bar: short yellow strokes at the foot of the bar, drawn
-// only where they stay apart. Clicks and drags pass through to the bar beneath.
+// The keyframe marks: the badge at the right end of a panel's frame number, and short yellow
+// strokes at the foot of the position bar, drawn only where they stay apart.
 #pragma once
 
+#include <QLabel>
 #include <QWidget>
 #include <cstdint>
 #include <vector>
 
+/// "Key", at the right end of `value` (a frame number, drawn from the left) and following
+/// its size; hidden until shown.
+class KeyframeBadge : public QLabel {
+public:
+    explicit KeyframeBadge(QLabel* value);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void PlaceAtRightEnd();
+};
+
+/// The strokes over the position bar. Clicks and drags pass through to the bar beneath.
 class KeyframeMarks : public QWidget {
 public:
     /// Covers `bar` and follows its size.
