@@ -184,6 +184,11 @@ void* Filter::FindInterface(REFIID riid) {
         return static_cast<IFileSinkFilter*>(this);
     if (riid == ISpecifyPropertyPages::iid && compressor_)
         return static_cast<ISpecifyPropertyPages*>(this);
+    void* aggregated = nullptr;
+    if (aggregate_ && SUCCEEDED(aggregate_->QueryInterface(riid, &aggregated))) {
+        Release();  // the answer came with a reference to this filter; the caller adds its own
+        return aggregated;
+    }
     return nullptr;
 }
 

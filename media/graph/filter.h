@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "com/com_ptr.h"
 #include "com/object.h"
 #include "com/ole.h"
 #include "media/graph/internal.h"
@@ -71,6 +72,10 @@ public:
     IFilterGraph* Graph() override { return graph_; }
     void ReleaseUnlinkedRequestPads() override;
 
+    /// Answers the interfaces of `inner` (the non-delegating unknown of an object this filter
+    /// aggregates) too.
+    void Aggregate(ComPtr<IUnknown> inner) { aggregate_ = std::move(inner); }
+
     /// The pins as a user sees them, in the element's order, the spare input last.
     std::vector<Pin*> VisiblePins();
     std::string FactoryName() const;
@@ -88,6 +93,7 @@ private:
     bool compressor_;
     LONG master_stream_ = -1;
     BOOL old_index_ = 0;
+    ComPtr<IUnknown> aggregate_;
 };
 
 /// True for an input pad made on request (an input of the multiplexer).

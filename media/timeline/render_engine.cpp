@@ -1,10 +1,12 @@
 // The smart render engine: builds a filter graph whose front end plays the timeline, one output
-// pin per group, and discards it again.
+// pin per group, and discards it again. The front end also switches groups to direct stream
+// copy.
 #include <string>
 
 #include "com/com_ptr.h"
 #include "com/object.h"
 #include "media/graph/filter.h"
+#include "media/stream_copy/copy_switch.h"
 #include "media/timeline/front_end.h"
 
 namespace media {
@@ -35,9 +37,12 @@ public:
         if (!plan) return E_UNEXPECTED;
         ScrapIt();
         HRESULT hr = S_OK;
-        GstElement* bin = BuildFrontEnd(plan->Plan(), &hr);
+        std::vector<GroupPlan> groups = plan->Plan();
+        GstElement* bin = BuildFrontEnd(groups, &hr);
         if (!bin) return hr;
-        front_end_ = ComPtr<IBaseFilter>::Adopt(new Filter(GST_ELEMENT(gst_object_ref_sink(bin))));
+        auto* filter = new Filter(GST_ELEMENT(gst_object_ref_sink(bin)));
+        filter->Aggregate(MakeCopySwitch(static_cast<IBaseFilter*>(filter), bin, std::move(groups)));
+        front_end_ = ComPtr<IBaseFilter>::Adopt(filter);
         hr = CreateFilterGraph(IGraphBuilder::iid, graph_.PutVoid());
         if (SUCCEEDED(hr)) hr = graph_->AddFilter(front_end_.Get(), u"Front end");
         if (FAILED(hr)) ScrapIt();

@@ -16,9 +16,13 @@ std::vector<std::string> Every12(std::vector<std::string> codec, const char* mux
 const std::vector<std::string> kX264 = {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
                                         "yuv420p"};
 
-std::vector<std::string> X264(const char* b_frames, const char* muxer) {
+// With B-frames, in a fixed pattern: the encoder's own choice takes none for these pictures.
+std::vector<std::string> X264(bool b_frames, const char* muxer) {
     std::vector<std::string> codec = kX264;
-    codec.insert(codec.end(), {"-bf", b_frames});
+    if (b_frames)
+        codec.insert(codec.end(), {"-bf", "2", "-x264-params", "b-adapt=0"});
+    else
+        codec.insert(codec.end(), {"-bf", "0"});
     return Every12(codec, muxer);
 }
 
@@ -26,13 +30,17 @@ std::vector<std::string> X264(const char* b_frames, const char* muxer) {
 
 const CopyMovie kMjpeg{"Mjpeg", ".avi", {"-c:v", "mjpeg", "-q:v", "3", "-f", "avi"}, true};
 const CopyMovie kMpeg4{"Mpeg4", ".avi", Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "0"}, "avi")};
+const CopyMovie kMpeg4GlobalHeader{
+    "Mpeg4GlobalHeader", ".avi",
+    Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "0", "-flags", "+global_header"}, "avi"), false,
+    true};
 const CopyMovie kMpeg4BFrames{"Mpeg4BFrames", ".avi",
                               Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "2"}, "avi")};
 const CopyMovie kMsMpeg4{"MsMpeg4", ".avi", Every12({"-c:v", "msmpeg4", "-q:v", "3"}, "avi")};
-const CopyMovie kH264{"H264", ".avi", X264("0", "avi")};
-const CopyMovie kH264BFrames{"H264BFrames", ".avi", X264("2", "avi")};
-const CopyMovie kMp4H264{"Mp4H264", ".mp4", X264("0", "mp4")};
-const CopyMovie kMp4H264BFrames{"Mp4H264BFrames", ".mp4", X264("2", "mp4")};
+const CopyMovie kH264{"H264", ".avi", X264(false, "avi")};
+const CopyMovie kH264BFrames{"H264BFrames", ".avi", X264(true, "avi")};
+const CopyMovie kMp4H264{"Mp4H264", ".mp4", X264(false, "mp4")};
+const CopyMovie kMp4H264BFrames{"Mp4H264BFrames", ".mp4", X264(true, "mp4")};
 const CopyMovie kWebmVp8{"WebmVp8", ".webm", Every12({"-c:v", "libvpx", "-b:v", "1M"}, "webm")};
 
 std::string Capture(const std::string& command) {
@@ -46,7 +54,7 @@ std::string Capture(const std::string& command) {
 }
 
 std::string CopyMoviePath(const CopyMovie& movie) {
-    return CachedFile(std::string("copy-") + movie.name + movie.extension,
+    return CachedFile(std::string("copy-") + movie.name + "-v2" + movie.extension,
                       [&movie](const std::string& path) {
                           FfmpegMovieRecipe r;
                           r.width = 176, r.height = 144, r.fps = kRate, r.frames = kFrames;

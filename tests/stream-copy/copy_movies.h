@@ -13,13 +13,14 @@ struct CopyMovie {
     const char* extension;
     std::vector<std::string> codec;  ///< ffmpeg's output arguments: codec and muxer
     bool intra_only = false;
+    bool headers_apart = false;  ///< stream headers only in the container's codec data
 };
 
 inline constexpr int kFrames = 60;
 inline constexpr int kRate = 25;
 inline constexpr int kKeyInterval = 12;
 
-extern const CopyMovie kMjpeg, kMpeg4, kMpeg4BFrames, kMsMpeg4, kH264, kH264BFrames, kMp4H264,
+extern const CopyMovie kMjpeg, kMpeg4, kMpeg4GlobalHeader, kMpeg4BFrames, kMsMpeg4, kH264, kH264BFrames, kMp4H264,
     kMp4H264BFrames, kWebmVp8;
 
 /// The movie, made with ffmpeg (176 x 144, 25 fps, 60 frames of the frame-number picture) on

@@ -1,0 +1,143 @@
+// Switches a group of the front end from decoded frames to stored ones: the group's source and
+// converters leave the bin, a copy source takes their place behind the same output pad.
+#include "media/stream_copy/copy_switch.h"
+
+#include <optional>
+#include <string>
+
+#include "com/bstr.h"
+#include "com/object.h"
+#include "media/gst_support.h"
+#include "media/stream_copy/stream_copy.h"
+#include "media/stream_copy/video_copy.h"
+
+namespace media {
+namespace {
+
+constexpr char kNoSoundCopy[] = "copying the sound is not available";
+
+/// The element behind the bin's pad `name` (a ghost pad) and the one feeding it.
+struct GroupElements {
+    GstRef<GstPad> output;
+    GstRef<GstElement> convert, source;
+};
+
+GroupElements FindGroup(GstElement* bin, const std::string& name) {
+    GroupElements found;
+    found.output = GstRef<GstPad>::Adopt(gst_element_get_static_pad(bin, name.c_str()));
+    if (!found.output || !GST_IS_GHOST_PAD(found.output.Get())) return {};
+    GstRef<GstPad> target =
+        GstRef<GstPad>::Adopt(gst_ghost_pad_get_target(GST_GHOST_PAD(found.output.Get())));
+    if (!target) return {};
+    found.convert = GstRef<GstElement>::Adopt(gst_pad_get_parent_element(target.Get()));
+    GstRef<GstPad> sink = GstRef<GstPad>::Adopt(
+        found.convert ? gst_element_get_static_pad(found.convert.Get(), "sink") : nullptr);
+    GstRef<GstPad> peer = GstRef<GstPad>::Adopt(sink ? gst_pad_get_peer(sink.Get()) : nullptr);
+    if (peer) found.source = GstRef<GstElement>::Adopt(gst_pad_get_parent_element(peer.Get()));
+    return found.source ? found : GroupElements{};
+}
+
+/// Puts `source` (floating) in place of the group's source and converters.
+HRESULT ReplaceGroup(GstElement* bin, const GroupElements& group, GstElement* source) {
+    for (GstElement* old : {group.convert.Get(), group.source.Get()}) {
+        gst_element_set_state(old, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(bin), old);
+    }
+    gst_bin_add(GST_BIN(bin), source);
+    GstRef<GstPad> src = GstRef<GstPad>::Adopt(gst_element_get_static_pad(source, "src"));
+    if (!src || !gst_ghost_pad_set_target(GST_GHOST_PAD(group.output.Get()), src.Get()))
+        return E_FAIL;
+    gst_element_sync_state_with_parent(source);
+    return S_OK;
+}
+
+/// Whatever the group's output is linked to takes `caps`, or it is not linked yet.
+bool PeerTakes(GstPad* output, GstCaps* caps) {
+    GstRef<GstPad> peer = GstRef<GstPad>::Adopt(gst_pad_get_peer(output));
+    return !peer || gst_pad_query_accept_caps(peer.Get(), caps);
+}
+
+class CopySwitch final : public com::Object<IAMStreamCopy> {
+public:
+    CopySwitch(IUnknown* outer, GstElement* bin, std::vector<GroupPlan> groups)
+        : Object(outer), bin_(GstRef<GstElement>::Ref(bin)), groups_(std::move(groups)) {}
+
+    HRESULT CanCopy(LONG kind, BSTR* reason) override {
+        if (reason) *reason = nullptr;
+        std::string why;
+        const HRESULT hr = Check(kind, &why);
+        if (hr == S_FALSE && reason) *reason = Bstr(why).Detach();
+        return hr;
+    }
+
+    HRESULT SetCopy(LONG kind) override {
+        std::string why;
+        HRESULT hr = Check(kind, &why);
+        if (hr != S_OK) return FAILED(hr) ? hr : VFW_E_TYPE_NOT_ACCEPTED;
+        if (copying_) return S_OK;
+        if (GST_STATE(bin_.Get()) > GST_STATE_READY) return VFW_E_WRONG_STATE;
+        const LONG index = GroupOf(kind);
+        const GroupElements group = FindGroup(bin_.Get(), "Group " + std::to_string(index));
+        if (!group.output) return E_UNEXPECTED;
+        if (!PeerTakes(group.output.Get(), video_.caps())) return VFW_E_TYPE_NOT_ACCEPTED;
+        hr = video_.Plan(pictures_);
+        if (FAILED(hr)) return hr;
+        GstElement* source = video_.MakeSource(&hr);
+        if (!source) return hr;
+        hr = ReplaceGroup(bin_.Get(), group, source);
+        copying_ = SUCCEEDED(hr);
+        return hr;
+    }
+
+    HRESULT GetCopyCounts(LONG kind, LONG* copied, LONG* reencoded) override {
+        if (!copied || !reencoded) return E_POINTER;
+        *copied = *reencoded = 0;
+        if (GroupOf(kind) < 0) return E_INVALIDARG;
+        if (kind != 0 || !copying_) return VFW_E_WRONG_STATE;
+        *copied = LONG(video_.counts().copied);
+        *reencoded = LONG(video_.counts().reencoded);
+        return S_OK;
+    }
+
+protected:
+    void* FindInterface(REFIID riid) override {
+        return riid == IAMStreamCopy::iid ? static_cast<IAMStreamCopy*>(this) : nullptr;
+    }
+
+private:
+    LONG GroupOf(LONG kind) const {
+        for (size_t i = 0; i < groups_.size(); ++i)
+            if (groups_[i].kind == kind) return LONG(i);
+        return -1;
+    }
+
+    /// S_OK, or S_FALSE with the reason; the video's answer is learnt once.
+    HRESULT Check(LONG kind, std::string* reason) {
+        const LONG index = GroupOf(kind);
+        if (index < 0) return E_INVALIDARG;
+        if (kind != 0) {
+            *reason = kNoSoundCopy;
+            return S_FALSE;
+        }
+        if (!video_check_) video_check_ = video_.Check(groups_[size_t(index)], &video_reason_);
+        *reason = video_reason_;
+        return *video_check_;
+    }
+
+    GstRef<GstElement> bin_;
+    std::vector<GroupPlan> groups_;
+    PictureFactsCache pictures_;
+    VideoCopy video_;
+    std::optional<HRESULT> video_check_;
+    std::string video_reason_;
+    bool copying_ = false;
+};
+
+}  // namespace
+
+ComPtr<IUnknown> MakeCopySwitch(IUnknown* outer, GstElement* bin, std::vector<GroupPlan> groups) {
+    auto* made = new CopySwitch(outer, bin, std::move(groups));
+    return ComPtr<IUnknown>::Adopt(made->Inner());
+}
+
+}  // namespace media

@@ -1,0 +1,83 @@
+// appsrc ! videoconvert ! I420 ! encoder ! appsink, run to its end for one stretch of frames.
+#include "media/stream_copy/head_encoder.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
+
+#define GST_CAT_DEFAULT qv_media_debug
+
+namespace media {
+namespace {
+
+constexpr GstClockTime kPacketTimeout = 30 * GST_SECOND;
+
+HRESULT ErrorOf(GstElement* pipeline) {
+    GstRef<GstBus> bus = GstRef<GstBus>::Adopt(gst_element_get_bus(pipeline));
+    GstRef<GstMessage> msg =
+        GstRef<GstMessage>::Adopt(gst_bus_pop_filtered(bus.Get(), GST_MESSAGE_ERROR));
+    if (!msg) return S_OK;
+    GError* error = nullptr;
+    gst_message_parse_error(msg.Get(), &error, nullptr);
+    GST_WARNING("encoding the frames before the keyframe failed: %s", error ? error->message : "");
+    g_clear_error(&error);
+    return E_FAIL;
+}
+
+/// Pushes the frames, stamped one frame apart from 0.
+HRESULT PushFrames(GstAppSrc* src, FrameReader& reader, FrameSpan frames, int num, int den) {
+    for (guint64 i = 0; i < frames.count; ++i) {
+        GstSample* sample = nullptr;
+        HRESULT hr = reader.FrameAt(double(frames.first + i) * den / num, &sample);
+        if (FAILED(hr)) return hr;
+        if (i == 0) {
+            GstCaps* caps = gst_caps_copy(gst_sample_get_caps(sample));
+            gst_caps_set_simple(caps, "framerate", GST_TYPE_FRACTION, num, den, nullptr);
+            gst_app_src_set_caps(src, caps);
+            gst_caps_unref(caps);
+        }
+        GstBuffer* copy = gst_buffer_copy(gst_sample_get_buffer(sample));
+        GST_BUFFER_PTS(copy) = FrameTime(i, num, den);
+        GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
+        GST_BUFFER_DURATION(copy) = FrameTime(i + 1, num, den) - FrameTime(i, num, den);
+        if (gst_app_src_push_buffer(src, copy) != GST_FLOW_OK) return E_FAIL;
+    }
+    gst_app_src_end_of_stream(src);
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT EncodeFrames(const std::string& encoder, FrameReader& reader, FrameSpan frames, int num,
+                     int den, std::vector<GstRef<GstBuffer>>* packets) {
+    packets->clear();
+    if (frames.count == 0) return S_OK;
+    const std::string description =
+        "appsrc name=raw format=time ! videoconvert ! video/x-raw,format=I420 ! " + encoder +
+        " ! appsink name=coded sync=false enable-last-sample=false";
+    GError* error = nullptr;
+    GstRef<GstElement> pipeline = GstRef<GstElement>::Adopt(
+        GST_ELEMENT(gst_object_ref_sink(gst_parse_launch(description.c_str(), &error))));
+    g_clear_error(&error);
+    if (!pipeline) return E_FAIL;
+    GstRef<GstElement> src =
+        GstRef<GstElement>::Adopt(gst_bin_get_by_name(GST_BIN(pipeline.Get()), "raw"));
+    GstRef<GstElement> sink =
+        GstRef<GstElement>::Adopt(gst_bin_get_by_name(GST_BIN(pipeline.Get()), "coded"));
+    gst_element_set_state(pipeline.Get(), GST_STATE_PLAYING);
+    HRESULT hr = PushFrames(GST_APP_SRC(src.Get()), reader, frames, num, den);
+    while (SUCCEEDED(hr)) {
+        GstRef<GstSample> sample = GstRef<GstSample>::Adopt(
+            gst_app_sink_try_pull_sample(GST_APP_SINK(sink.Get()), kPacketTimeout));
+        if (!sample) {
+            hr = ErrorOf(pipeline.Get());
+            if (SUCCEEDED(hr) && !gst_app_sink_is_eos(GST_APP_SINK(sink.Get()))) hr = VFW_E_TIMEOUT;
+            break;
+        }
+        packets->push_back(GstRef<GstBuffer>::Ref(gst_sample_get_buffer(sample.Get())));
+    }
+    gst_element_set_state(pipeline.Get(), GST_STATE_NULL);
+    if (SUCCEEDED(hr) && packets->size() != frames.count) hr = E_FAIL;
+    return hr;
+}
+
+}  // namespace media

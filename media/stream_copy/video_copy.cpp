@@ -1,0 +1,289 @@
+// A video group's copy: where each clip's copy starts, and an appsrc that gives, clip after
+// clip, the re-encoded frames before that keyframe and then the stored packets up to the
+// clip's end. A frame the file leaves out (an empty AVI chunk) goes out as an empty packet, so
+// the next frames keep their places.
+#include "media/stream_copy/video_copy.h"
+
+#include <gst/app/gstappsrc.h>
+
+#include <optional>
+
+#include "media/stream_copy/head_encoder.h"
+#include "media/stream_copy/stored_video.h"
+#include "media/stream_copy/video_format.h"
+
+#define GST_CAT_DEFAULT qv_media_debug
+
+namespace media {
+
+struct CopyClip {
+    ClipPlan plan;
+    std::unique_ptr<StoredVideo> stored;
+    std::string headers;  // the file's stream headers, for a copied keyframe without its own
+    PictureFacts facts;
+    FrameSpan span;
+    guint64 key = 0;  // the first copied frame; the clip's end when it has none to copy
+    guint64 end() const { return span.first + span.count; }
+};
+
+namespace {
+
+// Packets read from the start of a file to learn whether it stores frames out of order.
+constexpr int kOrderScanPackets = 300;
+// Seeks start this much early: a demuxer's times and positions may differ a little.
+constexpr GstClockTime kSeekMargin = GST_SECOND;
+
+constexpr char kOutOfOrder[] = "this movie's frames are stored out of showing order";
+
+/// The frame number of a stored packet's time; -1 before the first frame or without a time.
+int64_t FrameOf(GstClockTime t, const PictureFacts& facts) {
+    if (!GST_CLOCK_TIME_IS_VALID(t) || t < facts.origin) return -1;
+    return int64_t(NearestFrame(double(t - facts.origin) / GST_SECOND, facts.num, facts.den));
+}
+
+HRESULT SeekToFrame(CopyClip& clip, guint64 k) {
+    const GstClockTime t = clip.facts.origin + FrameTime(k, clip.facts.num, clip.facts.den);
+    return clip.stored->SeekBefore(t > kSeekMargin ? t - kSeekMargin : 0);
+}
+
+/// The stream headers of the file's first packet, and whether any of its first packets show
+/// out of their stored order.
+HRESULT ScanStart(CopyClip& clip, const GstCaps* caps, bool* out_of_order) {
+    *out_of_order = false;
+    for (int i = 0; i < kOrderScanPackets && !*out_of_order; ++i) {
+        std::optional<StoredPacket> packet;
+        HRESULT hr = clip.stored->Next(&packet);
+        if (FAILED(hr)) return hr;
+        if (!packet) break;
+        if (i == 0) clip.headers = StreamHeadersOf(caps, packet->buffer.Get());
+        *out_of_order = ShowsOutOfOrder(caps, packet->buffer.Get());
+    }
+    return S_OK;
+}
+
+/// The first keyframe at or after the clip's first frame, or its end.
+HRESULT FindKey(CopyClip& clip) {
+    clip.key = clip.end();
+    HRESULT hr = SeekToFrame(clip, clip.span.first);
+    for (; SUCCEEDED(hr);) {
+        std::optional<StoredPacket> packet;
+        hr = clip.stored->Next(&packet);
+        if (FAILED(hr) || !packet) break;
+        const int64_t k = FrameOf(packet->time, clip.facts);
+        if (k >= int64_t(clip.end())) break;
+        if (packet->keyframe && k >= int64_t(clip.span.first)) {
+            clip.key = guint64(k);
+            break;
+        }
+    }
+    return hr;
+}
+
+/// Pushes each clip's frames into an appsrc, one packet each time it asks.
+class CopyFeeder {
+public:
+    CopyFeeder(std::vector<CopyClip> clips, GstCaps* stored_caps, std::string encoder)
+        : clips_(std::move(clips)),
+          stored_caps_(GstRef<GstCaps>::Ref(stored_caps)),
+          encoder_(std::move(encoder)) {}
+
+    static void OnNeedData(GstAppSrc* src, guint, gpointer self) {
+        auto* me = static_cast<CopyFeeder*>(self);
+        if (me->done_) return;
+        bool more = false;
+        const HRESULT hr = me->PushNext(src, &more);
+        if (FAILED(hr)) {
+            GST_ELEMENT_ERROR(src, STREAM, DECODE,
+                              ("The clip could not be copied (0x%08x).", unsigned(hr)), (nullptr));
+            me->done_ = true;
+        } else if (!more) {
+            gst_app_src_end_of_stream(src);
+            me->done_ = true;
+        }
+    }
+    static void Free(gpointer self) { delete static_cast<CopyFeeder*>(self); }
+
+private:
+    HRESULT PushNext(GstAppSrc* src, bool* more) {
+        for (; clip_ < clips_.size(); ++clip_, started_ = false, head_.clear(), copied_ = 0) {
+            CopyClip& clip = clips_[clip_];
+            if (!started_) {
+                HRESULT hr = Start(clip);
+                if (FAILED(hr)) return hr;
+                started_ = true;
+            }
+            *more = true;
+            if (!head_.empty()) {
+                Push(src, head_.front().Detach(), clip.facts);
+                head_.erase(head_.begin());
+                return S_OK;
+            }
+            if (clip.key + copied_ < clip.end()) return PushCopied(src, clip);
+        }
+        *more = false;
+        return S_OK;
+    }
+
+    /// Encodes the frames before the keyframe and moves the stored stream to the keyframe.
+    HRESULT Start(CopyClip& clip) {
+        if (clip.key > clip.span.first) {
+            std::unique_ptr<SourcePipeline> source;
+            std::unique_ptr<FrameReader> reader;
+            FrameSpan span;
+            int num = 0, den = 1;
+            HRESULT hr = OpenFrames(clip.plan, pictures_, &source, &reader, &span, &num, &den);
+            if (SUCCEEDED(hr))
+                hr = EncodeFrames(encoder_, *reader, {span.first, clip.key - span.first}, num, den,
+                                  &head_);
+            if (FAILED(hr)) return hr;
+        }
+        return clip.key < clip.end() ? SeekToFrame(clip, clip.key) : S_OK;
+    }
+
+    /// The next stored packet of the copy; an empty one for a frame the file leaves out.
+    HRESULT PushCopied(GstAppSrc* src, CopyClip& clip) {
+        const int64_t wanted = int64_t(clip.key + copied_);
+        for (;;) {
+            if (!pending_) {
+                HRESULT hr = clip.stored->Next(&pending_);
+                if (FAILED(hr)) return hr;
+            }
+            const int64_t k = pending_ ? FrameOf(pending_->time, clip.facts) : INT64_MAX;
+            if (k < wanted) {
+                pending_.reset();
+                continue;
+            }
+            ++copied_;
+            if (k > wanted) {
+                GstBuffer* empty = gst_buffer_new();
+                GST_BUFFER_FLAG_SET(empty, GST_BUFFER_FLAG_DELTA_UNIT);
+                Push(src, empty, clip.facts);
+                return S_OK;
+            }
+            GstBuffer* packet = pending_->buffer.Detach();
+            pending_.reset();
+            if (ShowsOutOfOrder(stored_caps_.Get(), packet)) {
+                gst_buffer_unref(packet);
+                GST_WARNING("%s", kOutOfOrder);
+                return VFW_E_INVALID_FILE_FORMAT;
+            }
+            // After the re-encoded frames, the decoder needs the file's own stream headers.
+            if (copied_ == 1) packet = WithStreamHeaders(stored_caps_.Get(), packet, clip.headers);
+            Push(src, packet, clip.facts);
+            return S_OK;
+        }
+    }
+
+    void Push(GstAppSrc* src, GstBuffer* packet, const PictureFacts& facts) {
+        packet = gst_buffer_make_writable(packet);
+        GST_BUFFER_PTS(packet) = GST_BUFFER_DTS(packet) = FrameTime(out_, facts.num, facts.den);
+        GST_BUFFER_DURATION(packet) = FrameTime(out_ + 1, facts.num, facts.den) - GST_BUFFER_PTS(packet);
+        GST_BUFFER_FLAG_UNSET(packet, GST_BUFFER_FLAG_DISCONT);
+        gst_app_src_push_buffer(src, packet);
+        ++out_;
+    }
+
+    std::vector<CopyClip> clips_;
+    GstRef<GstCaps> stored_caps_;
+    std::string encoder_;
+    PictureFactsCache pictures_;
+    size_t clip_ = 0;
+    bool started_ = false;
+    std::vector<GstRef<GstBuffer>> head_;  // of the current clip, not pushed yet
+    guint64 copied_ = 0;                   // of the current clip, empty ones counted
+    std::optional<StoredPacket> pending_;
+    guint64 out_ = 0;
+    bool done_ = false;
+};
+
+}  // namespace
+
+VideoCopy::VideoCopy() = default;
+VideoCopy::~VideoCopy() = default;
+
+HRESULT VideoCopy::Check(const GroupPlan& group, std::string* reason) {
+    if (group.clips.empty()) return E_INVALIDARG;
+    clips_.clear();
+    for (const ClipPlan& plan : group.clips) {
+        CopyClip clip;
+        clip.plan = plan;
+        clip.stored = std::make_unique<StoredVideo>();
+        HRESULT hr = clip.stored->Open(plan.path);
+        if (FAILED(hr)) return hr;
+        GstCaps* caps = clip.stored->caps();
+        const VideoCopyFormat format = CopyFormatOf(caps);
+        if (!format.copyable) {
+            *reason = format.reason;
+            return S_FALSE;
+        }
+        if (!stored_caps_) {
+            stored_caps_ = GstRef<GstCaps>::Ref(caps);
+            caps_ = GstRef<GstCaps>::Adopt(AviCapsOf(caps));
+            encoder_ = format.encoder;
+        } else if (!gst_caps_is_equal(caps, stored_caps_.Get())) {
+            *reason = "the clips' videos are stored in different formats";
+            return S_FALSE;
+        }
+        bool out_of_order = false;
+        hr = ScanStart(clip, caps, &out_of_order);
+        if (FAILED(hr)) return hr;
+        if (out_of_order) {
+            *reason = kOutOfOrder;
+            return S_FALSE;
+        }
+        clips_.push_back(std::move(clip));
+    }
+    return S_OK;
+}
+
+HRESULT VideoCopy::Plan(PictureFactsCache& pictures) {
+    for (CopyClip& clip : clips_) {
+        HRESULT hr = pictures.Of(clip.plan.path, &clip.facts);
+        if (FAILED(hr)) return hr;
+        if (clip.facts.num <= 0) return E_INVALIDARG;
+        clip.span = SpanOf(clip.plan, clip.facts.num, clip.facts.den);
+        if (clip.span.count == 0 || clip.span.first >= clip.facts.frames) return E_INVALIDARG;
+        clip.key = clip.span.first;
+        if (!encoder_.empty()) hr = FindKey(clip);  // else every frame is a keyframe
+        if (FAILED(hr)) return hr;
+    }
+    split_ = {};
+    for (const CopyClip& clip : clips_) {
+        split_.reencoded += int64_t(clip.key - clip.span.first);
+        split_.copied += int64_t(clip.end() - clip.key);
+    }
+    if (!clips_.empty())
+        gst_caps_set_simple(caps_.Get(), "framerate", GST_TYPE_FRACTION, clips_[0].facts.num,
+                            clips_[0].facts.den, nullptr);
+    return S_OK;
+}
+
+GstElement* VideoCopy::MakeSource(HRESULT* result) {
+    *result = clips_.empty() ? E_UNEXPECTED : S_OK;
+    if (clips_.empty()) return nullptr;
+    // The capsfilter tells the format before the appsrc has sent any: connecting asks for it.
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description("appsrc name=packets ! capsfilter name=format",
+                                                     TRUE, &error);
+    g_clear_error(&error);
+    if (!bin) {
+        *result = E_FAIL;
+        return nullptr;
+    }
+    GstRef<GstElement> src = GstRef<GstElement>::Adopt(gst_bin_get_by_name(GST_BIN(bin), "packets"));
+    GstRef<GstElement> format = GstRef<GstElement>::Adopt(gst_bin_get_by_name(GST_BIN(bin), "format"));
+    guint64 frames = 0;
+    for (const CopyClip& clip : clips_) frames += clip.span.count;
+    const PictureFacts& facts = clips_[0].facts;
+    g_object_set(format.Get(), "caps", caps_.Get(), nullptr);
+    g_object_set(src.Get(), "format", GST_FORMAT_TIME, "is-live", FALSE, "stream-type", 0, "caps",
+                 caps_.Get(), "duration", FrameTime(frames, facts.num, facts.den), nullptr);
+    auto* feeder = new CopyFeeder(std::move(clips_), stored_caps_.Get(), encoder_);
+    clips_.clear();
+    GstAppSrcCallbacks callbacks{};
+    callbacks.need_data = CopyFeeder::OnNeedData;
+    gst_app_src_set_callbacks(GST_APP_SRC(src.Get()), &callbacks, feeder, CopyFeeder::Free);
+    return bin;
+}
+
+}  // namespace media

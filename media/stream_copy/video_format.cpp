@@ -1,0 +1,217 @@
+// Stored video formats: the copy table, picture order and stream headers, from the bytes.
+#include "media/stream_copy/video_format.h"
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "media/mpeg4_times.h"
+
+namespace media {
+namespace {
+
+// Frames before the first keyframe are encoded at a constant, fine quantizer, never from a
+// bitrate guessed from the container; without B-frames, so they are stored as they show.
+constexpr char kMpegVideoQuality[] = " pass=quant quantizer=2 max-bframes=0";
+constexpr char kH264Quality[] =
+    "x264enc pass=quant quantizer=16 bframes=0 byte-stream=true speed-preset=faster";
+
+enum class Family { Other, Mpeg4, H264, Mpeg12 };
+
+std::string_view NameOf(const GstCaps* caps) {
+    if (!caps || gst_caps_is_empty(caps) || gst_caps_is_any(caps)) return {};
+    return gst_structure_get_name(gst_caps_get_structure(caps, 0));
+}
+
+int IntOf(const GstCaps* caps, const char* field) {
+    int value = 0;
+    gst_structure_get_int(gst_caps_get_structure(caps, 0), field, &value);
+    return value;
+}
+
+Family FamilyOf(const GstCaps* caps) {
+    const std::string_view name = NameOf(caps);
+    if (name == "video/x-xvid" || (name == "video/x-divx" && IntOf(caps, "divxversion") >= 4) ||
+        (name == "video/mpeg" && IntOf(caps, "mpegversion") == 4))
+        return Family::Mpeg4;
+    if (name == "video/x-h264") return Family::H264;
+    if (name == "video/mpeg" && IntOf(caps, "mpegversion") <= 2) return Family::Mpeg12;
+    return Family::Other;
+}
+
+/// Offsets of the bytes after each start code 00 00 01.
+std::vector<size_t> StartCodes(const uint8_t* data, size_t size) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i + 3 < size; ++i)
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) at.push_back(i += 3);
+    return at;
+}
+
+/// Unsigned Exp-Golomb code.
+uint32_t ReadUe(mpeg4::BitReader& r) {
+    int zeros = 0;
+    while (zeros < 32 && r.Read(1) == 0 && !r.overrun) ++zeros;
+    return (1u << zeros) - 1 + r.Read(zeros);
+}
+
+/// The first bytes of a NAL unit's payload with emulation prevention bytes taken out.
+std::vector<uint8_t> Unescaped(const uint8_t* data, size_t size, size_t want) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < size && out.size() < want; ++i) {
+        if (i >= 2 && data[i] == 3 && data[i - 1] == 0 && data[i - 2] == 0) continue;
+        out.push_back(data[i]);
+    }
+    return out;
+}
+
+bool IsBPicture(Family family, const uint8_t* data, size_t size, size_t at) {
+    const uint8_t code = data[at];
+    if (family == Family::Mpeg4 && code == 0xB6) {
+        mpeg4::BitReader r(data + at + 1, size - at - 1);
+        return r.Read(2) == 2;
+    }
+    if (family == Family::Mpeg12 && code == 0x00) {
+        mpeg4::BitReader r(data + at + 1, size - at - 1);
+        r.Read(10);  // temporal_reference
+        return r.Read(3) == 3;
+    }
+    if (family == Family::H264 && ((code & 0x1F) == 1 || (code & 0x1F) == 5)) {
+        const std::vector<uint8_t> header = Unescaped(data + at + 1, size - at - 1, 16);
+        mpeg4::BitReader r(header.data(), header.size());
+        ReadUe(r);  // first_mb_in_slice
+        return ReadUe(r) % 5 == 1;
+    }
+    return false;
+}
+
+bool IsPicture(Family family, uint8_t code) {
+    switch (family) {
+        case Family::Mpeg4: return code == 0xB6;
+        case Family::H264: return (code & 0x1F) == 1 || (code & 0x1F) == 5;
+        case Family::Mpeg12: return code == 0x00;
+        default: return false;
+    }
+}
+
+bool IsHeader(Family family, uint8_t code) {
+    switch (family) {
+        case Family::Mpeg4: return code < 0x30 || code == 0xB0 || code == 0xB5;  // VO, VOL, VOS
+        case Family::H264: return (code & 0x1F) == 7 || (code & 0x1F) == 8;    // SPS, PPS
+        case Family::Mpeg12: return code == 0xB3 || code == 0xB5;  // sequence (+ extension)
+        default: return false;
+    }
+}
+
+/// Where the unit starting after the start code at `at` ends: at the next start code, less the
+/// zero bytes that lead into it.
+size_t UnitEnd(const uint8_t* data, size_t size, const std::vector<size_t>& codes, size_t i) {
+    size_t end = i + 1 < codes.size() ? codes[i + 1] - 3 : size;
+    while (end > codes[i] && data[end - 1] == 0 && i + 1 < codes.size()) --end;
+    return end;
+}
+
+}  // namespace
+
+VideoCopyFormat CopyFormatOf(const GstCaps* stored) {
+    const std::string_view name = NameOf(stored);
+    for (const char* intra : {"video/x-raw", "image/jpeg", "video/x-huffyuv", "video/x-dv",
+                              "image/png"})
+        if (name == intra) return {true, "", true, ""};
+    std::string encoder;
+    switch (FamilyOf(stored)) {
+        case Family::Mpeg4: encoder = std::string("avenc_mpeg4") + kMpegVideoQuality; break;
+        case Family::H264: encoder = kH264Quality; break;
+        case Family::Mpeg12:
+            encoder = std::string(IntOf(stored, "mpegversion") == 1 ? "avenc_mpeg1video"
+                                                                     : "avenc_mpeg2video") +
+                      kMpegVideoQuality;
+            break;
+        case Family::Other:
+            if ((name == "video/x-msmpeg" && IntOf(stored, "msmpegversion") == 43) ||
+                (name == "video/x-divx" && IntOf(stored, "divxversion") == 3))
+                encoder = std::string("avenc_msmpeg4") + kMpegVideoQuality;
+            else if (name == "video/x-msmpeg" && IntOf(stored, "msmpegversion") == 42)
+                encoder = std::string("avenc_msmpeg4v2") + kMpegVideoQuality;
+    }
+    if (encoder.empty()) {
+        const bool avi = name == "video/x-msmpeg" || name == "video/x-wmv" ||
+                         name == "video/x-h263" || name == "video/x-divx";
+        return {false, avi ? "there is no encoder here for this movie's video"
+                           : "this movie's video cannot be stored in AVI",
+                false, ""};
+    }
+    const std::string factory = encoder.substr(0, encoder.find(' '));
+    GstElementFactory* found = gst_element_factory_find(factory.c_str());
+    if (!found) return {false, "the encoder this movie's video needs (" + factory +
+                                   ") is not installed",
+                               false, ""};
+    gst_object_unref(found);
+    return {true, "", false, encoder};
+}
+
+GstCaps* AviCapsOf(const GstCaps* stored) {
+    GstCaps* caps = gst_caps_copy(stored);
+    GstStructure* s = gst_caps_get_structure(caps, 0);
+    const std::string_view name = gst_structure_get_name(s);
+    if (name == "video/x-xvid") {
+        gst_structure_set_name(s, "video/mpeg");
+        gst_structure_set(s, "mpegversion", G_TYPE_INT, 4, "systemstream", G_TYPE_BOOLEAN, FALSE,
+                          nullptr);
+    } else if (name == "video/x-h264") {
+        gst_structure_remove_fields(s, "codec_data", "variant", nullptr);
+        gst_structure_set(s, "stream-format", G_TYPE_STRING, "byte-stream", "alignment",
+                          G_TYPE_STRING, "au", nullptr);
+    }
+    return caps;
+}
+
+bool ShowsOutOfOrder(const GstCaps* stored, GstBuffer* packet) {
+    if (GST_BUFFER_PTS_IS_VALID(packet) && GST_BUFFER_DTS_IS_VALID(packet) &&
+        GST_BUFFER_PTS(packet) != GST_BUFFER_DTS(packet))
+        return true;
+    const Family family = FamilyOf(stored);
+    if (family == Family::Other) return false;
+    GstMapInfo map;
+    if (!gst_buffer_map(packet, &map, GST_MAP_READ)) return false;
+    bool b = false;
+    for (const size_t at : StartCodes(map.data, map.size))
+        b = b || IsBPicture(family, map.data, map.size, at);
+    gst_buffer_unmap(packet, &map);
+    return b;
+}
+
+std::string StreamHeadersIn(const GstCaps* stored, GstBuffer* keyframe) {
+    const Family family = FamilyOf(stored);
+    std::string headers;
+    GstMapInfo map;
+    if (family == Family::Other || !gst_buffer_map(keyframe, &map, GST_MAP_READ)) return headers;
+    const std::vector<size_t> codes = StartCodes(map.data, map.size);
+    // The headers before the first picture.
+    for (size_t i = 0; i < codes.size() && !IsPicture(family, map.data[codes[i]]); ++i) {
+        if (!IsHeader(family, map.data[codes[i]])) continue;
+        headers.append("\0\0\1", 3);
+        const size_t end = UnitEnd(map.data, map.size, codes, i);
+        headers.append(reinterpret_cast<const char*>(map.data + codes[i]), end - codes[i]);
+    }
+    gst_buffer_unmap(keyframe, &map);
+    return headers;
+}
+
+std::string StreamHeadersOf(const GstCaps* stored, GstBuffer* first_packet) {
+    std::string headers = StreamHeadersIn(stored, first_packet);
+    const GValue* codec_data =
+        gst_structure_get_value(gst_caps_get_structure(stored, 0), "codec_data");
+    if (headers.empty() && codec_data && GST_VALUE_HOLDS_BUFFER(codec_data))
+        headers = StreamHeadersIn(stored, gst_value_get_buffer(codec_data));
+    return headers;
+}
+
+GstBuffer* WithStreamHeaders(const GstCaps* stored, GstBuffer* keyframe,
+                             const std::string& headers) {
+    if (headers.empty() || !StreamHeadersIn(stored, keyframe).empty()) return keyframe;
+    GstBuffer* front = gst_buffer_new_memdup(headers.data(), headers.size());
+    gst_buffer_copy_into(front, keyframe, GST_BUFFER_COPY_METADATA, 0, 0);
+    return gst_buffer_append(front, keyframe);
+}
+
+}  // namespace media

@@ -1,0 +1,40 @@
+// What a stored video format allows a copy into AVI: whether AVI holds it, which encoder makes
+// frames its decoder continues from, how its pictures are ordered and where its stream headers
+// are. Read from caps and packets only. Private to media/.
+#pragma once
+
+#include <gst/gst.h>
+
+#include <string>
+
+namespace media {
+
+struct VideoCopyFormat {
+    bool copyable = false;
+    std::string reason;   ///< why not, one line
+    bool intra_only = false;
+    std::string encoder;  ///< launch fragment of the matching encoder, for the frames before a keyframe
+};
+
+VideoCopyFormat CopyFormatOf(const GstCaps* stored);
+
+/// The stored caps as the AVI multiplexer takes them (Xvid as MPEG-4, H.264 as a byte stream).
+GstCaps* AviCapsOf(const GstCaps* stored);
+
+/// True when the packet holds a picture shown before one stored ahead of it (a B-frame).
+bool ShowsOutOfOrder(const GstCaps* stored, GstBuffer* packet);
+
+/// The stream headers a decoder needs before a keyframe (MPEG-4 part 2's VOL, H.264's
+/// parameter sets, MPEG-1/2's sequence header), taken from `keyframe`; empty when the format has
+/// none in its pictures or `keyframe` holds none.
+std::string StreamHeadersIn(const GstCaps* stored, GstBuffer* keyframe);
+
+/// The stream's headers: those of its first packet, else those the container keeps apart (the
+/// caps' codec data).
+std::string StreamHeadersOf(const GstCaps* stored, GstBuffer* first_packet);
+
+/// `keyframe` with `headers` before it when it lacks its own.
+GstBuffer* WithStreamHeaders(const GstCaps* stored, GstBuffer* keyframe,
+                             const std::string& headers);
+
+}  // namespace media

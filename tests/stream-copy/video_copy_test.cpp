@@ -1,0 +1,150 @@
+// Saving with the picture copied: every frame is the marked one, the frames from the first
+// keyframe on are the source's own packets, only those before it are re-encoded, and both
+// ffmpeg and GStreamer decode the file without an error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "../support/process_temp_folder.h"
+#include "copy_movies.h"
+#include "copy_render.h"
+#include "movie_maker.h"
+#include "saved_file.h"
+
+namespace {
+
+using copy_test::CopyMovie;
+
+std::string TempFile(const std::string& name) {
+    static const ProcessTempFolder folder("qv-copy-");
+    return folder.Path(name);
+}
+
+/// The MD5 of each packet of the first video stream, in stored order. With `slices_only`, of
+/// an H.264 stream's picture slices alone, as a byte stream: what a copy out of MP4 keeps
+/// (its stream headers and delimiters are the byte stream's own).
+std::vector<std::string> PacketHashes(const std::string& path, bool slices_only) {
+    const std::string filter = std::string(path.ends_with(".mp4") ? "h264_mp4toannexb," : "") +
+                               "filter_units=remove_types=6|7|8|9";
+    const std::string text = copy_test::Capture(
+        "ffmpeg -v error -nostdin -i '" + path + "' -map 0:v:0 -c copy " +
+        (slices_only ? "-bsf:v '" + filter + "' " : "") + "-f framemd5 - 2>/dev/null");
+    std::vector<std::string> hashes;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 2));
+    return hashes;
+}
+
+std::string CodecOf(const std::string& path) {
+    std::string name = copy_test::Capture("ffprobe -v error -select_streams v:0 -show_entries "
+                                          "stream=codec_name -of csv=p=0 '" + path + "'");
+    return name.substr(0, name.find('\n'));
+}
+
+struct Cut {
+    const char* name;
+    int first, count;
+};
+
+const Cut kCuts[] = {{"OnKeyframe", 12, 20},      {"MidGop", 17, 20},  {"OneBeforeKeyframe", 23, 15},
+                     {"NoKeyframeInside", 25, 5}, {"ToTheEnd", 41, 19}};
+
+class VideoCopyTest : public ::testing::TestWithParam<CopyMovie> {};
+
+TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
+    const CopyMovie& movie = GetParam();
+    const std::string source = copy_test::CopyMoviePath(movie);
+    const bool slices_only = source.ends_with(".mp4");
+    const std::vector<std::string> source_packets = PacketHashes(source, slices_only);
+    ASSERT_EQ(source_packets.size(), size_t(copy_test::kFrames));
+    for (const Cut& cut : kCuts) {
+        SCOPED_TRACE(cut.name);
+        copy_test::CopyRender render;
+        ASSERT_EQ(copy_test::BuildVideoCut(source, cut.first, cut.count, copy_test::kRate, render),
+                  S_OK);
+        ASSERT_EQ(render.copy->CanCopy(0, nullptr), S_OK);
+        ASSERT_EQ(render.copy->SetCopy(0), S_OK);
+        LONG copied = -1, reencoded = -1;
+        ASSERT_EQ(render.copy->GetCopyCounts(0, &copied, &reencoded), S_OK);
+        const media::CopySplit split = media::SplitForCopy(copy_test::KnownKeyframes(movie),
+                                                           cut.first, cut.first + cut.count - 1);
+        EXPECT_EQ(copied, split.copied);
+        EXPECT_EQ(reencoded, split.reencoded);
+
+        const std::string target = TempFile(std::string(movie.name) + "-" + cut.name + ".avi");
+        ASSERT_TRUE(copy_test::WriteVideo(render.engine.Get(), target));
+        render.engine->ScrapIt();
+        const render_test::SavedFile file = render_test::ReadSavedFile(target);
+        EXPECT_EQ(file.frames, render_test::FrameRun(cut.first, cut.count));
+        EXPECT_EQ(file.video_codec, CodecOf(source));
+        EXPECT_EQ(file.frame_rate, "25/1");
+        const std::vector<std::string> packets = PacketHashes(target, slices_only);
+        ASSERT_EQ(packets.size(), size_t(cut.count));
+        // Headers kept apart come before the first copied keyframe.
+        for (int j = int(split.reencoded) + movie.headers_apart; j < cut.count; ++j)
+            EXPECT_EQ(packets[size_t(j)], source_packets[size_t(cut.first + j)]) << "frame " << j;
+        EXPECT_EQ(copy_test::Capture("ffmpeg -v error -nostdin -i '" + target + "' -f null - 2>&1"),
+                  "");
+        EXPECT_TRUE(RunProgram({"gst-launch-1.0", "-q", "filesrc", "location=" + target, "!",
+                                "decodebin", "!", "fakesink"}));
+        std::filesystem::remove(target);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, VideoCopyTest,
+                         ::testing::Values(copy_test::kMjpeg, copy_test::kMpeg4,
+                                           copy_test::kMpeg4GlobalHeader, copy_test::kMsMpeg4,
+                                           copy_test::kH264, copy_test::kMp4H264),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Refusal {
+    CopyMovie movie;
+    const char* reason;
+};
+
+class CopyRefusalTest : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(CopyRefusalTest, SaysWhyAndLeavesTheGroupDecoding) {
+    const Refusal& c = GetParam();
+    copy_test::CopyRender render;
+    ASSERT_EQ(copy_test::BuildVideoCut(copy_test::CopyMoviePath(c.movie), 17, 10,
+                                       copy_test::kRate, render),
+              S_OK);
+    BSTR reason = nullptr;
+    EXPECT_EQ(render.copy->CanCopy(0, &reason), S_FALSE);
+    EXPECT_EQ(Utf8FromBstr(reason), c.reason);
+    SysFreeString(reason);
+    EXPECT_FALSE(SUCCEEDED(render.copy->SetCopy(0)));
+    const std::string target = TempFile(std::string(c.movie.name) + "-decoded.avi");
+    ASSERT_TRUE(copy_test::WriteVideo(render.engine.Get(), target));
+    render.engine->ScrapIt();
+    const render_test::SavedFile file = render_test::ReadSavedFile(target);
+    EXPECT_EQ(file.video_codec, "rawvideo");
+    EXPECT_EQ(file.frames, render_test::FrameRun(17, 10));
+}
+
+constexpr char kOutOfOrder[] = "this movie's frames are stored out of showing order";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, CopyRefusalTest,
+    ::testing::Values(Refusal{copy_test::kWebmVp8, "this movie's video cannot be stored in AVI"},
+                      Refusal{copy_test::kMpeg4BFrames, kOutOfOrder},
+                      Refusal{copy_test::kH264BFrames, kOutOfOrder},
+                      Refusal{copy_test::kMp4H264BFrames, kOutOfOrder}),
+    [](const auto& info) { return std::string(info.param.movie.name); });
+
+TEST(CopySwitchTest, AnswersOnlyForTheGroupsItHas) {
+    copy_test::CopyRender render;
+    ASSERT_EQ(copy_test::BuildVideoCut(copy_test::CopyMoviePath(copy_test::kMjpeg), 0, 5,
+                                       copy_test::kRate, render),
+              S_OK);
+    EXPECT_EQ(render.copy->CanCopy(1, nullptr), E_INVALIDARG);
+    EXPECT_EQ(render.copy->SetCopy(1), E_INVALIDARG);
+    LONG copied = 0, reencoded = 0;
+    EXPECT_EQ(render.copy->GetCopyCounts(0, &copied, &reencoded), VFW_E_WRONG_STATE);
+    EXPECT_EQ(render.copy->GetCopyCounts(0, nullptr, &reencoded), E_POINTER);
+}
+
+}  // namespace
