@@ -65,8 +65,9 @@ QString CopyRefusal(const CutRequest& r, IUnknown* graph) {
         Bstr reason;
         if (front_end->CanCopy(kind, reason.Put()) == S_OK) continue;
         QString text = QString::fromStdString(reason.Utf8());
-        if (text.isEmpty()) text = kind == 0 ? QStringLiteral("the video cannot be copied")
-                                             : QStringLiteral("the sound cannot be copied");
+        if (text.isEmpty())
+            text = kind == 0 ? QStringLiteral("the video cannot be copied")
+                             : QStringLiteral("the sound cannot be copied");
         return text;
     }
     return {};

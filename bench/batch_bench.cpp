@@ -130,17 +130,19 @@ void CopyBeside(benchmark::State& state, int start_s, std::vector<std::string> f
     const std::string dir = TestMovieFolder();
     const std::string ours_out = dir + "/bench-copy-" + std::to_string(getpid()) + ".avi";
     const std::string theirs_out = dir + "/bench-copy-ff-" + std::to_string(getpid()) + ".avi";
-    std::vector<std::string> ffmpeg = {"ffmpeg", "-v", "error", "-y", "-ss", std::to_string(start_s),
-                                       "-i", BenchMovie(), "-t", "30"};
+    std::vector<std::string> ffmpeg = {
+        "ffmpeg", "-v",         "error", "-y", "-ss", std::to_string(start_s),
+        "-i",     BenchMovie(), "-t",    "30"};
     ffmpeg.insert(ffmpeg.end(), ffmpeg_codecs.begin(), ffmpeg_codecs.end());
     ffmpeg.push_back(theirs_out);
-    const std::string start = std::to_string(start_s * 25), end = std::to_string(start_s * 25 + 750);
+    const std::string start = std::to_string(start_s * 25),
+                      end = std::to_string(start_s * 25 + 750);
     RunPaired(
         state, [&] { return Succeeded(SpawnQuiet(ffmpeg)); },
         [&] {
-            return Succeeded(SpawnQuiet({QVBATCH_PATH, "--quiet", "--force", "--start", start,
-                                         "--end", end, "--video", "copy", "--audio", "copy", "-o",
-                                         ours_out, BenchMovie()}));
+            return Succeeded(
+                SpawnQuiet({QVBATCH_PATH, "--quiet", "--force", "--start", start, "--end", end,
+                            "--video", "copy", "--audio", "copy", "-o", ours_out, BenchMovie()}));
         });
     std::filesystem::remove(ours_out);
     std::filesystem::remove(theirs_out);

@@ -1,6 +1,7 @@
 // QvBatch with direct stream copy: listed and chosen by identifier or name, an intra-only movie
-// copied packet for packet (ffprobe's packet hashes), its report counting the frames, and a
-// movie that cannot be copied into AVI refused with the reason.
+// copied packet for packet (ffprobe's packet hashes), a long-GOP one re-encoded only up to its
+// first keyframe, the report counting the frames, and a movie that cannot be copied into AVI
+// refused with the reason.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -54,8 +55,8 @@ TEST_F(BatchCopy, IntraOnlyVideoIsCopiedPacketForPacket) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.video.toStdString());
         const QString out = Out("copied.avi");
-        QStringList args = {"--force", "--start", "10", "--end", "40", "--video", c.video, "-o",
-                            out, source};
+        QStringList args = {"--force", "--start", "10", "--end", "40",
+                            "--video", c.video,   "-o", out,     source};
         if (c.json) args.prepend("--json");
         BatchResult r = RunBatch(args);
         ASSERT_EQ(r.status, 0) << r.err.toStdString();
@@ -72,12 +73,55 @@ TEST_F(BatchCopy, IntraOnlyVideoIsCopiedPacketForPacket) {
     }
 }
 
+// MPEG-4 part 2 with a keyframe every 10 frames: the frames before the range's first keyframe
+// are re-encoded, the rest are the source's packets, and the report says how many of each.
+TEST_F(BatchCopy, LongGopMovieReencodesOnlyTheFramesBeforeItsFirstKeyframe) {
+    const QString source = FfmpegMovie(
+        "copy-mpeg4-g10.avi", {"-c:v", "mpeg4", "-q:v", "3", "-g", "10", "-bf", "0", "-f", "avi"});
+    const QStringList source_packets = PacketHashes(source);
+    ASSERT_EQ(source_packets.size(), 50);
+    struct Case {
+        int start, reencoded;
+    } cases[] = {{20, 0}, {15, 5}, {19, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        const QString out = Out("copied.avi");
+        BatchResult r = RunBatch({"--force", "--start", QString::number(c.start), "--end", "40",
+                                  "--video", "copy", "-o", out, source});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        EXPECT_TRUE(
+            r.out.contains(QStringLiteral("; 20 frames copied, %1 re-encoded\n").arg(c.reencoded)))
+            << r.out.toStdString();
+        EXPECT_EQ(PacketHashes(out).mid(c.reencoded), source_packets.mid(20, 20));
+        EXPECT_EQ(ReadSavedFile(out.toStdString()).frames, FrameRun(c.start, 40 - c.start));
+    }
+}
+
+// Copied video beside sound compressed by the chosen compressor, in one file.
+TEST_F(BatchCopy, CopiedVideoBesideCompressedSound) {
+    const QString source = FfmpegMovie(
+        "copy-mpeg4-g10-pcm.avi",
+        {"-c:v", "mpeg4", "-q:v", "3", "-g", "10", "-bf", "0", "-c:a", "pcm_s16le", "-f", "avi"},
+        2.0);
+    const QString out = Out("mixed.avi");
+    BatchResult r = RunBatch({"--start", "15", "--end", "40", "--video", "copy", "--audio",
+                              "lamemp3enc", "-o", out, source});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QLatin1String("; 20 frames copied, 5 re-encoded")));
+    EXPECT_EQ(PacketHashes(out).mid(5), PacketHashes(source).mid(20, 20));
+    const render_test::SavedFile saved = ReadSavedFile(out.toStdString());
+    EXPECT_EQ(saved.frames, FrameRun(15, 25));
+    EXPECT_EQ(saved.video_codec, "mpeg4");
+    EXPECT_EQ(saved.audio_codec, "mp3");
+    EXPECT_NEAR(saved.audio_length_s, 1.0, 0.06);
+}
+
 // VP8 has no place in AVI: the input fails with the reason, nothing is written, and the
 // other input of the batch is cut all the same.
 TEST_F(BatchCopy, VideoThatCannotBeCopiedSaysWhy) {
     const QString webm = Vp8WebM(), mjpeg = MjpegAvi();
-    BatchResult r = RunBatch({"--video", "copy", "--end", "10", "--output-dir", dir.path(), webm,
-                              mjpeg});
+    BatchResult r =
+        RunBatch({"--video", "copy", "--end", "10", "--output-dir", dir.path(), webm, mjpeg});
     EXPECT_EQ(r.status, 1);
     const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1) << r.err.toStdString();

@@ -40,14 +40,17 @@ inline void StartLongCut(QProcess& p, const QString& output) {
     ASSERT_EQ(p.state(), QProcess::Running) << seen.toStdString();
 }
 
-// The frame-number movie, 160 x 120, 25 fps, 50 frames, coded by ffmpeg with `video_args`.
-inline QString FfmpegMovie(const std::string& name, std::vector<std::string> video_args) {
-    return QString::fromStdString(CachedFile(name, [&video_args](const std::string& path) {
+// The frame-number movie, 160 x 120, 25 fps, 50 frames, with `sound_s` of a tone, coded by
+// ffmpeg with `codec_args`.
+inline QString FfmpegMovie(const std::string& name, std::vector<std::string> codec_args,
+                           double sound_s = 0) {
+    return QString::fromStdString(CachedFile(name, [&](const std::string& path) {
         FfmpegMovieRecipe r;
         r.width = 160;
         r.height = 120;
         r.frames = 50;
-        r.output_args = std::move(video_args);
+        r.audio_s = sound_s;
+        r.output_args = std::move(codec_args);
         return MakeFfmpegPatternMovie(r, path);
     }));
 }
