@@ -62,6 +62,30 @@ TEST_F(CopySaveTest, CopySavesTheMarkedFramesAndCountsThem) {
     }
 }
 
+// The picture copied, the sound compressed with an ordinary audio compressor.
+TEST_F(CopySaveTest, CopiedPictureWithCompressedSound) {
+    Open(TestMovie::Avi);  // MS-MPEG-4 v3 and MP3
+    Select(10, 40);
+    prompts.dialog_scripts.push_back([](frmCodecDialog& d) {
+        d.ListVideoCodecs->setCurrentRow(0);
+        for (int row = 0; row < d.ListAudioCodecs->count(); ++row) {
+            d.ListAudioCodecs->setCurrentRow(row);
+            if (d.GetSelectedItemGuid(2).endsWith("\\lamemp3enc")) break;
+        }
+        ASSERT_EQ(d.GetSelectedItemGuid(1), "copy");
+        d.CmdOK->click();
+    });
+    const QString target = Target("copied-picture.avi");
+    SaveAs(target);
+    ASSERT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
+    EXPECT_TRUE(window->lblNet->text().startsWith("Saved: "));
+    const auto file = ReadSavedFile(target.toStdString());
+    EXPECT_EQ(file.video_codec, "msmpeg4v3");
+    EXPECT_EQ(file.audio_codec, "mp3");
+    EXPECT_EQ(file.frames, FrameRun(10, 30));
+    EXPECT_NEAR(file.audio_length_s, 30 / 25.0, 1 / 25.0);
+}
+
 // An ordinary compressor says nothing of copies.
 TEST_F(CopySaveTest, NoCountsWithoutTheCopy) {
     OpenCopyMovie(copy_test::kMpeg4);
