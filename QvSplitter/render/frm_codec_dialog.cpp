@@ -124,6 +124,7 @@ frmCodecDialog::frmCodecDialog(QWidget* owner, UserPrompts& prompts)
         bool video = TabStripCodecs->tabText(index) == QLatin1String("Video Codec");
         ListAudioCodecs->setVisible(!video);
         ListVideoCodecs->setVisible(video);
+        ShowCopyNote();
     });
     for (QListWidget* list : {ListVideoCodecs, ListAudioCodecs}) {
         connect(list, &QListWidget::itemClicked, this, [this] { EnableAboutConfigButtons(); });
@@ -221,27 +222,34 @@ void frmCodecDialog::CodecListed(const QString& name, BSTR guid, LONG category) 
 }
 
 // The copy entry stays usable only where the render graph's front end can copy this movie's
-// stream of `kind` (0 video, 1 sound); elsewhere it is shown off, with the reason after a dash.
+// stream of `kind` (0 video, 1 sound); elsewhere it is shown off, with the reason after a dash
+// and on the line under the list.
 void frmCodecDialog::OfferCopy(QListWidgetItem* item, LONG kind) {
     ComPtr<media::IAMStreamCopy> copy = media::FindStreamCopy(Kept().graph.Get());
     Bstr reason;
     if (copy && copy->CanCopy(kind, reason.Put()) == S_OK) return;
     QString why = QString::fromStdString(reason.Utf8());
-    if (why.isEmpty()) why = QStringLiteral("not available for this save");
+    if (why.isEmpty())
+        why = kind == 0 ? QStringLiteral("this movie's video cannot be copied in this save")
+                        : QStringLiteral("this movie's sound cannot be copied in this save");
     item->setText(item->text() + QStringLiteral(" \u2013 ") + why);
     item->setToolTip(why);
     item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+    copy_refused_[kind] = QStringLiteral("Direct stream copy cannot be used: ") + why + u'.';
 }
 
 bool frmCodecDialog::ChoseCopy(int category) const {
     return GetSelectedItemGuid(category) == QLatin1String(media::kStreamCopyId);
 }
 
-// While the picture is to be copied, the line under the lists tells how the range splits.
+// The line under the lists: why the shown list's copy entry is off, or while the picture is
+// to be copied, how the range splits.
 void frmCodecDialog::ShowCopyNote() {
-    const bool copy = ChoseCopy(1) && copy_plan_;
-    lblCopyNote->setText(copy ? copy_plan_() : QString());
-    lblCopyNote->setVisible(copy);
+    const QString& refused = copy_refused_[TabStripCodecs->currentIndex() == 0 ? 0 : 1];
+    QString note = refused;
+    if (note.isEmpty() && ChoseCopy(1) && copy_plan_) note = copy_plan_();
+    lblCopyNote->setText(note);
+    lblCopyNote->setVisible(!note.isEmpty());
 }
 
 QString frmCodecDialog::GetSelectedItemGuid(int category) const {

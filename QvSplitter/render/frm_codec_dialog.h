@@ -48,7 +48,7 @@ public:
     QTabBar* TabStripCodecs = nullptr;
     QListWidget* ListVideoCodecs = nullptr;
     QListWidget* ListAudioCodecs = nullptr;
-    QLabel* lblCopyNote = nullptr;  // why a copy entry is off, or how a copy splits the range
+    QLabel* lblCopyNote = nullptr;  // why the shown copy entry is off, or how a copy splits
     QPushButton* CmdAbout = nullptr;
     QPushButton* CmdConfig = nullptr;
     QPushButton* CmdOK = nullptr;
@@ -77,6 +77,7 @@ private:
 
     UserPrompts& prompts_;
     std::function<QString()> copy_plan_;
+    QString copy_refused_[2];  // why the video (0) and the audio (1) copy entries are off
     com::ControlSite trellon_site_;
     ComPtr<ITrellonObj> trellon_;
 };

@@ -165,17 +165,26 @@ TEST_F(CodecSelectionDialogTest, CopyThatCannotWorkIsGreyedWithItsReason) {
     Settings().setValue(kVideoCodecKey, "copy");
     Settings().setValue(kAudioCodecKey, "copy");
     prompts.dialog_scripts.push_back([&](frmCodecDialog& d) {
-        for (QListWidget* list : {d.ListVideoCodecs, d.ListAudioCodecs}) {
+        const struct {
+            QListWidget* list;
+            const char* why;
+        } lists[] = {{d.ListVideoCodecs, "this movie's video cannot be copied in this save"},
+                     {d.ListAudioCodecs, "this movie's sound cannot be copied in this save"}};
+        for (int tab : {0, 1}) {
+            d.TabStripCodecs->setCurrentIndex(tab);
+            QListWidget* list = lists[tab].list;
+            const QString why = QString::fromLatin1(lists[tab].why);
             QListWidgetItem* copy = list->item(0);
-            EXPECT_EQ(copy->text(), "Direct stream copy \u2013 not available for this save");
-            EXPECT_EQ(copy->toolTip(), "not available for this save");
+            EXPECT_EQ(copy->text(), "Direct stream copy \u2013 " + why);
+            EXPECT_EQ(copy->toolTip(), why);
             EXPECT_FALSE(copy->flags() & Qt::ItemIsEnabled);
             EXPECT_EQ(list->currentRow(), -1);
             list->setCurrentRow(0);
             EXPECT_FALSE(copy->isSelected());
+            EXPECT_TRUE(d.lblCopyNote->isVisibleTo(&d));
+            EXPECT_EQ(d.lblCopyNote->text(), "Direct stream copy cannot be used: " + why + ".");
         }
         EXPECT_EQ(d.GetSelectedItemGuid(1), "");
-        EXPECT_FALSE(d.lblCopyNote->isVisibleTo(&d));
         d.CmdCancel->click();
     });
     EXPECT_FALSE(frmCodecDialog::Popup(EmptyGraph().Get(), window.get(), prompts, [] {

@@ -106,7 +106,9 @@ TEST_F(CopySaveTest, PictureThatCannotGoIntoAviIsNotOffered) {
         EXPECT_FALSE(Usable(copy));
         EXPECT_TRUE(copy->text().startsWith("Direct stream copy \u2013 ")) << copy->text().toStdString();
         EXPECT_FALSE(copy->toolTip().isEmpty());
-        EXPECT_NE(copy->toolTip(), "not available for this save");  // the graph's own reason
+        EXPECT_FALSE(copy->toolTip().contains("in this save"));  // the graph's own reason
+        EXPECT_EQ(d.lblCopyNote->text(),
+                  "Direct stream copy cannot be used: " + copy->toolTip() + ".");
         d.CmdCancel->click();
     });
     SaveAs(Target("vp8.avi"));
