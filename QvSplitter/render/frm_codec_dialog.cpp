@@ -245,8 +245,7 @@ bool frmCodecDialog::ChoseCopy(int category) const {
 // The line under the lists: why the shown list's copy entry is off, or while the picture is
 // to be copied, how the range splits.
 void frmCodecDialog::ShowCopyNote() {
-    const QString& refused = copy_refused_[TabStripCodecs->currentIndex() == 0 ? 0 : 1];
-    QString note = refused;
+    QString note = copy_refused_[TabStripCodecs->currentIndex() == 0 ? 0 : 1];
     if (note.isEmpty() && ChoseCopy(1) && copy_plan_) note = copy_plan_();
     lblCopyNote->setText(note);
     lblCopyNote->setVisible(!note.isEmpty());
@@ -298,7 +297,7 @@ void frmCodecDialog::Ok() {
     QString audio = GetSelectedItemGuid(2);
     bool video_selected =
         ListVideoCodecs->currentItem() && ListVideoCodecs->currentItem()->isSelected();
-    // Without a video codec the sound is not compressed either; a copy of it still is made.
+    // Without a video codec the sound is not compressed either, though it may still be copied.
     if (!video_selected && !ChoseCopy(2)) audio.clear();
     if ((video_selected || !audio.isEmpty()) && trellon_) {
         Bstr video_id = ToBstr(video), audio_id = ToBstr(audio);

@@ -196,11 +196,8 @@ void RenderTrimmedClip(frmSplitter& f, bool replace) {
         return;
     }
     SetPointer(Qt::ArrowCursor);
-    auto copy_plan = [&f] {
-        const media::CopySplit split = PlannedCopySplit(f);
-        return CopyPlanText(split.reencoded, split.copied);
-    };
-    if (!frmCodecDialog::Popup(run.graph.Get(), &f, f.Prompts(), copy_plan)) {
+    if (!frmCodecDialog::Popup(run.graph.Get(), &f, f.Prompts(),
+                               [&f] { return CopyPlanLine(f); })) {
         EnableCommands(f);
         Finish(f, run);
         return;

@@ -55,9 +55,9 @@ public:
     bool bAutoButton = false;
     bool bCancel = false;
     bool bPlayTrimmed = false;
-    bool bOpening = false;               // an Open is under way; another is refused until it ends
-    SelectionHistory oSelectionHistory;  // the selection's past ranges, for undo and redo
-    bool bHoldSelectionHistory = false;  // a change of several steps records only its end
+    bool bOpening = false;                 // an Open is under way; another is refused until it ends
+    SelectionHistory oSelectionHistory;    // the selection's past ranges, for undo and redo
+    bool bHoldSelectionHistory = false;    // a change of several steps records only its end
     KeyframeReader* oKeyframes = nullptr;  // the open movie's keyframes, read in the background
 
     // Where the program lives and what start-up found there.

@@ -54,8 +54,7 @@ std::vector<int> KeyframeMarks::Positions() const {
 }
 
 bool KeyframeMarks::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parent() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
+    if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
     return false;
 }
 

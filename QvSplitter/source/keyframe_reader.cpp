@@ -27,7 +27,8 @@ void KeyframeReader::Start(const QString& path) {
         result_ = frames;  // read only after a join
         // The reader outlives its thread (the destructor joins), so the call is always taken.
         QMetaObject::invokeMethod(
-            this, [this, generation, frames = std::move(frames)]() mutable {
+            this,
+            [this, generation, frames = std::move(frames)]() mutable {
                 Deliver(generation, std::move(frames));
             },
             Qt::QueuedConnection);

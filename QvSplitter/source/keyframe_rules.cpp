@@ -38,7 +38,8 @@ std::vector<int> KeyframeMarkPositions(const std::vector<int64_t>& keyframes, in
 namespace {
 
 QString Frames(int64_t count) {
-    return QString::number(count) + (count == 1 ? QStringLiteral(" frame") : QStringLiteral(" frames"));
+    return QString::number(count) +
+           (count == 1 ? QStringLiteral(" frame") : QStringLiteral(" frames"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Keyframe marks and jumps in the main window.
 #include "source/keyframes.h"
 
+#include "media/stream_copy/stream_copy.h"
 #include "render-recipe/rounding.h"
 #include "shell/frm_splitter.h"
 #include "source/keyframe_marks.h"
@@ -64,15 +65,17 @@ void GoToNextKeyframe(frmSplitter& f) {
         SelectFrame(f, *key);
 }
 
-media::CopySplit PlannedCopySplit(frmSplitter& f) {
+QString CopyPlanLine(frmSplitter& f) {
     const int64_t first = f.ctrlSlider->SelStart();
-    return media::SplitForCopy(f.oKeyframes->WaitForFrames(), first,
-                               first + f.ctrlSlider->SelLength() - 1);
+    const media::CopySplit split = media::SplitForCopy(f.oKeyframes->WaitForFrames(), first,
+                                                       first + f.ctrlSlider->SelLength() - 1);
+    return CopyPlanText(split.reencoded, split.copied);
 }
 
 void ConnectKeyframeMarks(frmSplitter& f) {
     QObject::connect(f.oKeyframes, &KeyframeReader::Ready, &f, [&f] { ShowKeyframeMarks(f); });
-    AlsoOnChange(f.lblCurrentFrameValue, [&f] { ShowBadge(f, f.lblSelectedKey, f.lblCurrentFrameValue); });
+    AlsoOnChange(f.lblCurrentFrameValue,
+                 [&f] { ShowBadge(f, f.lblSelectedKey, f.lblCurrentFrameValue); });
     AlsoOnChange(f.lblStartFrameValue, [&f] { ShowBadge(f, f.lblStartKey, f.lblStartFrameValue); });
     AlsoOnChange(f.lblStopFrameValue, [&f] { ShowBadge(f, f.lblEndKey, f.lblStopFrameValue); });
 }

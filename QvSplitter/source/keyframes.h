@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include "media/stream_copy/stream_copy.h"
-
 class frmSplitter;
 
 /// A movie was opened: its keyframes are read in the background and shown when known.
@@ -19,8 +17,9 @@ void ShowKeyframeMarks(frmSplitter& f);
 void GoToPreviousKeyframe(frmSplitter& f);
 void GoToNextKeyframe(frmSplitter& f);
 
-/// How a copy of the selection splits (waiting for the keyframes if need be).
-media::CopySplit PlannedCopySplit(frmSplitter& f);
+/// How a copy of the selection would split, as a line for the user (waiting for the keyframes
+/// if need be).
+QString CopyPlanLine(frmSplitter& f);
 
 /// Connects the marks to the frame labels and to the end of the read.
 void ConnectKeyframeMarks(frmSplitter& f);

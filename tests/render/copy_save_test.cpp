@@ -56,8 +56,7 @@ TEST_F(CopySaveTest, CopySavesTheMarkedFramesAndCountsThem) {
         SaveAs(target);
         ASSERT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
         EXPECT_EQ(note, CopyPlanText(c.reencoded, c.copied));
-        EXPECT_EQ(window->lblNet->text(),
-                  "Saved: " + CopyCountsText(c.copied, c.reencoded) + ".");
+        EXPECT_EQ(window->lblNet->text(), "Saved: " + CopyCountsText(c.copied, c.reencoded) + ".");
         EXPECT_EQ(ReadSavedFile(target.toStdString()).frames, FrameRun(c.start, c.end - c.start));
     }
 }
@@ -104,7 +103,8 @@ TEST_F(CopySaveTest, PictureThatCannotGoIntoAviIsNotOffered) {
     prompts.dialog_scripts.push_back([](frmCodecDialog& d) {
         const QListWidgetItem* copy = d.ListVideoCodecs->item(0);
         EXPECT_FALSE(Usable(copy));
-        EXPECT_TRUE(copy->text().startsWith("Direct stream copy \u2013 ")) << copy->text().toStdString();
+        EXPECT_TRUE(copy->text().startsWith("Direct stream copy \u2013 "))
+            << copy->text().toStdString();
         EXPECT_FALSE(copy->toolTip().isEmpty());
         EXPECT_FALSE(copy->toolTip().contains("in this save"));  // the graph's own reason
         EXPECT_EQ(d.lblCopyNote->text(),

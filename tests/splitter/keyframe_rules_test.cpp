@@ -1,7 +1,7 @@
 // Keyframe rules: neighbours of a frame, the marks a bar can show, the copy lines.
-#include <gtest/gtest.h>
-
 #include "source/keyframe_rules.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,7 +19,7 @@ TEST(KeyframeRulesTest, NeighbouringKeyframes) {
         {kEveryTwelfth, 0, std::nullopt, 12, true},
         {kEveryTwelfth, 1, 0, 12, false},
         {kEveryTwelfth, 11, 0, 12, false},
-        {kEveryTwelfth, 12, 0, 24, true},   // from a keyframe to the ones either side
+        {kEveryTwelfth, 12, 0, 24, true},  // from a keyframe to the ones either side
         {kEveryTwelfth, 13, 12, 24, false},
         {kEveryTwelfth, 36, 24, std::nullopt, true},
         {kEveryTwelfth, 50, 36, std::nullopt, false},  // past the last keyframe
@@ -50,8 +50,8 @@ TEST(KeyframeRulesTest, MarksOnlyWhereTheyStayApart) {
         {intra, 300, 600, {}},                   // intra-only on a narrow bar
         {{0, 250}, 750, 600, {0, 200}},
         {{0, 1, 300}, 300, 600, {0, 2, 600}},
-        {{0, 1, 300}, 3000, 600, {0, 60}},       // frames on one pixel give one mark
-        {{0, 12, 99}, 48, 480, {0, 120}},        // beyond the end: not on the bar
+        {{0, 1, 300}, 3000, 600, {0, 60}},  // frames on one pixel give one mark
+        {{0, 12, 99}, 48, 480, {0, 120}},   // beyond the end: not on the bar
         {kEveryTwelfth, 0, 480, {}},
         {kEveryTwelfth, 48, 0, {}},
         {{}, 48, 480, {}},

@@ -1,5 +1,7 @@
 // Keyframes in the window, on a movie with a keyframe every twelfth frame: the badges of the
 // three panels, the jumps of the selected frame and the marks on the position bar.
+#include "source/keyframes.h"
+
 #include <QAction>
 #include <QTest>
 
@@ -7,7 +9,6 @@
 #include "shell/command_enabling.h"
 #include "source/keyframe_marks.h"
 #include "source/keyframe_reader.h"
-#include "source/keyframes.h"
 #include "source/selection_editing.h"
 #include "source/time_text.h"
 #include "window_fixture.h"
@@ -49,9 +50,9 @@ TEST_F(KeyframeWindowTest, JumpsFromKeyframeToKeyframe) {
         void (*jump)(frmSplitter&);
         int expected;
     } steps[] = {
-        {GoToNextKeyframe, 12},     {GoToNextKeyframe, 24},     {GoToPreviousKeyframe, 12},
-        {GoToPreviousKeyframe, 0},  {GoToPreviousKeyframe, 0},  {GoToNextKeyframe, 12},
-        {GoToNextKeyframe, 24},     {GoToNextKeyframe, 36},     {GoToNextKeyframe, 48},
+        {GoToNextKeyframe, 12},    {GoToNextKeyframe, 24},    {GoToPreviousKeyframe, 12},
+        {GoToPreviousKeyframe, 0}, {GoToPreviousKeyframe, 0}, {GoToNextKeyframe, 12},
+        {GoToNextKeyframe, 24},    {GoToNextKeyframe, 36},    {GoToNextKeyframe, 48},
         {GoToNextKeyframe, 48},
     };
     for (const auto& step : steps) {
