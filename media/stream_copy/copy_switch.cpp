@@ -64,28 +64,25 @@ public:
 
     HRESULT CanCopy(LONG kind, BSTR* reason) override {
         if (reason) *reason = nullptr;
-        std::string why;
-        const HRESULT hr = Check(kind, &why);
-        if (hr == S_FALSE && reason) *reason = Bstr(why).Detach();
+        const HRESULT hr = Check(kind);
+        if (hr == S_FALSE && reason) *reason = Bstr(kinds_[kind].reason).Detach();
         return hr;
     }
 
     HRESULT SetCopy(LONG kind) override {
-        std::string why;
-        HRESULT hr = Check(kind, &why);
+        HRESULT hr = Check(kind);
         if (hr != S_OK) return FAILED(hr) ? hr : VFW_E_TYPE_NOT_ACCEPTED;
-        if (copying_) return S_OK;
+        Kind& state = kinds_[kind];
+        if (state.copying) return S_OK;
         if (GST_STATE(bin_.Get()) > GST_STATE_READY) return VFW_E_WRONG_STATE;
-        const LONG index = GroupOf(kind);
-        const GroupElements group = FindGroup(bin_.Get(), "Group " + std::to_string(index));
+        const GroupElements group =
+            FindGroup(bin_.Get(), "Group " + std::to_string(GroupOf(kind)));
         if (!group.output) return E_UNEXPECTED;
-        if (!PeerTakes(group.output.Get(), video_.caps())) return VFW_E_TYPE_NOT_ACCEPTED;
-        hr = video_.Plan(pictures_);
-        if (FAILED(hr)) return hr;
-        GstElement* source = video_.MakeSource(&hr);
+        GstElement* source = kind == 0 ? MakeVideoSource(group.output.Get(), &hr)
+                                       : MakeSoundSource(&hr);
         if (!source) return hr;
         hr = ReplaceGroup(bin_.Get(), group, source);
-        copying_ = SUCCEEDED(hr);
+        state.copying = SUCCEEDED(hr);
         return hr;
     }
 
@@ -93,9 +90,9 @@ public:
         if (!copied || !reencoded) return E_POINTER;
         *copied = *reencoded = 0;
         if (GroupOf(kind) < 0) return E_INVALIDARG;
-        if (kind != 0 || !copying_) return VFW_E_WRONG_STATE;
-        *copied = LONG(video_.counts().copied);
-        *reencoded = LONG(video_.counts().reencoded);
+        if (!kinds_[kind].copying) return VFW_E_WRONG_STATE;
+        *copied = LONG(kinds_[kind].counts.copied);
+        *reencoded = LONG(kinds_[kind].counts.reencoded);
         return S_OK;
     }
 
@@ -105,32 +102,54 @@ protected:
     }
 
 private:
+    /// What is known of copying the group of one kind.
+    struct Kind {
+        std::optional<HRESULT> check;  // CanCopy's answer, learnt once
+        std::string reason;
+        bool copying = false;
+        CopySplit counts;
+    };
+
+    /// The first group of `kind` (0 video, 1 sound), or -1.
     LONG GroupOf(LONG kind) const {
-        for (size_t i = 0; i < groups_.size(); ++i)
+        for (size_t i = 0; (kind == 0 || kind == 1) && i < groups_.size(); ++i)
             if (groups_[i].kind == kind) return LONG(i);
         return -1;
     }
 
-    /// S_OK, or S_FALSE with the reason; the video's answer is learnt once.
-    HRESULT Check(LONG kind, std::string* reason) {
+    HRESULT Check(LONG kind) {
         const LONG index = GroupOf(kind);
         if (index < 0) return E_INVALIDARG;
-        if (kind != 0) {
-            *reason = kNoSoundCopy;
-            return S_FALSE;
-        }
-        if (!video_check_) video_check_ = video_.Check(groups_[size_t(index)], &video_reason_);
-        *reason = video_reason_;
-        return *video_check_;
+        Kind& state = kinds_[kind];
+        const GroupPlan& group = groups_[size_t(index)];
+        if (!state.check)
+            state.check = kind == 0 ? video_.Check(group, &state.reason)
+                                    : CheckSound(group, &state.reason);
+        return *state.check;
+    }
+
+    GstElement* MakeVideoSource(GstPad* output, HRESULT* result) {
+        *result = PeerTakes(output, video_.caps()) ? video_.Plan(pictures_) : VFW_E_TYPE_NOT_ACCEPTED;
+        if (FAILED(*result)) return nullptr;
+        kinds_[0].counts = video_.counts();
+        return video_.MakeSource(result);
+    }
+
+    static HRESULT CheckSound(const GroupPlan&, std::string* reason) {
+        *reason = kNoSoundCopy;
+        return S_FALSE;
+    }
+
+    static GstElement* MakeSoundSource(HRESULT* result) {
+        *result = E_NOTIMPL;
+        return nullptr;
     }
 
     GstRef<GstElement> bin_;
     std::vector<GroupPlan> groups_;
     PictureFactsCache pictures_;
     VideoCopy video_;
-    std::optional<HRESULT> video_check_;
-    std::string video_reason_;
-    bool copying_ = false;
+    Kind kinds_[2];
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "media/stream_copy/stored_video.h"
 #include "media/stream_copy/stream_copy.h"
+#include "media/stream_copy/video_format.h"
 #include "media/timeline/clip_frames.h"
 
 namespace media {
@@ -18,20 +19,29 @@ HRESULT ReadKeyframes(const std::string& path, std::vector<int64_t>* keyframes) 
                                     &den) ||
         num <= 0 || den <= 0)
         return VFW_E_INVALID_FILE_FORMAT;
-    // The first frame shown is where frame 0 is: the earliest time of any packet.
-    GstClockTime origin = GST_CLOCK_TIME_NONE;
-    std::vector<GstClockTime> times;
+    // Frame 0 is the earliest frame; keyframes are numbered once the order is known.
+    std::vector<StoredPacket> keys;
+    GstClockTime shown_first = GST_CLOCK_TIME_NONE, stored_first = GST_CLOCK_TIME_NONE;
+    bool in_order = true;
     for (;;) {
         std::optional<StoredPacket> packet;
         hr = video.Next(&packet);
         if (FAILED(hr)) return hr;
         if (!packet) break;
-        if (!GST_CLOCK_TIME_IS_VALID(packet->time)) continue;
-        origin = std::min(origin, packet->time);
-        if (packet->keyframe) times.push_back(packet->time);
+        in_order = in_order && !ShowsOutOfOrder(video.caps(), packet->buffer.Get());
+        shown_first = std::min(shown_first, packet->Time(false));
+        stored_first = std::min(stored_first, packet->Time(true));
+        if (packet->keyframe) {
+            packet->buffer.Reset();
+            keys.push_back(std::move(*packet));
+        }
     }
-    for (const GstClockTime t : times)
-        keyframes->push_back(int64_t(NearestFrame(double(t - origin) / GST_SECOND, num, den)));
+    const GstClockTime origin = in_order ? stored_first : shown_first;
+    for (const StoredPacket& key : keys) {
+        const GstClockTime t = key.Time(in_order);
+        if (GST_CLOCK_TIME_IS_VALID(t) && t >= origin)
+            keyframes->push_back(int64_t(NearestFrame(double(t - origin) / GST_SECOND, num, den)));
+    }
     std::sort(keyframes->begin(), keyframes->end());
     keyframes->erase(std::unique(keyframes->begin(), keyframes->end()), keyframes->end());
     return S_OK;

@@ -196,8 +196,8 @@ HRESULT StoredVideo::Next(std::optional<StoredPacket>* packet) {
     const GstSegment* segment = gst_sample_get_segment(sample.Get());
     StoredPacket p;
     p.buffer = GstRef<GstBuffer>::Ref(buffer);
-    p.shown_time = GST_BUFFER_PTS_IS_VALID(buffer);
-    p.time = StreamTime(segment, p.shown_time ? GST_BUFFER_PTS(buffer) : GST_BUFFER_DTS(buffer));
+    p.shows = StreamTime(segment, GST_BUFFER_PTS(buffer));
+    p.stored = StreamTime(segment, GST_BUFFER_DTS(buffer));
     p.keyframe = !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
     *packet = std::move(p);
     return S_OK;

@@ -13,13 +13,21 @@
 
 namespace media {
 
-/// One stored frame: the packet, its times in stream time (PTS or, where the container gives
-/// none, the stored place), and whether decoding can start from it.
+/// One stored frame: the packet, its times in stream time, and whether decoding can start
+/// from it.
 struct StoredPacket {
     GstRef<GstBuffer> buffer;
-    GstClockTime time = GST_CLOCK_TIME_NONE;  // showing time where known, else stored time
-    bool shown_time = false;                  // `time` is the showing time
+    GstClockTime shows = GST_CLOCK_TIME_NONE;   // where the container tells
+    GstClockTime stored = GST_CLOCK_TIME_NONE;  // its place in the stored order
     bool keyframe = false;
+
+    /// The time of its frame. Stored in showing order, a frame takes its stored place (an AVI
+    /// chunk's place, which the detector's frames keep, even where a picture header says
+    /// otherwise); else the showing time.
+    GstClockTime Time(bool in_showing_order) const {
+        const GstClockTime first = in_showing_order ? stored : shows;
+        return GST_CLOCK_TIME_IS_VALID(first) ? first : in_showing_order ? shows : stored;
+    }
 };
 
 class StoredVideo {

@@ -69,7 +69,7 @@ HRESULT FindKey(CopyClip& clip) {
         std::optional<StoredPacket> packet;
         hr = clip.stored->Next(&packet);
         if (FAILED(hr) || !packet) break;
-        const int64_t k = FrameOf(packet->time, clip.facts);
+        const int64_t k = FrameOf(packet->Time(true), clip.facts);
         if (k >= int64_t(clip.end())) break;
         if (packet->keyframe && k >= int64_t(clip.span.first)) {
             clip.key = guint64(k);
@@ -105,7 +105,7 @@ public:
 
 private:
     HRESULT PushNext(GstAppSrc* src, bool* more) {
-        for (; clip_ < clips_.size(); ++clip_, started_ = false, head_.clear(), copied_ = 0) {
+        for (; clip_ < clips_.size(); ++clip_, NextClip()) {
             CopyClip& clip = clips_[clip_];
             if (!started_) {
                 HRESULT hr = Start(clip);
@@ -113,15 +113,22 @@ private:
                 started_ = true;
             }
             *more = true;
-            if (!head_.empty()) {
-                Push(src, head_.front().Detach(), clip.facts);
-                head_.erase(head_.begin());
+            if (head_next_ < head_.size()) {
+                Push(src, head_[head_next_++].Detach(), clip.facts);
                 return S_OK;
             }
             if (clip.key + copied_ < clip.end()) return PushCopied(src, clip);
         }
         *more = false;
         return S_OK;
+    }
+
+    void NextClip() {
+        started_ = false;
+        head_.clear();
+        head_next_ = 0;
+        copied_ = 0;
+        pending_.reset();
     }
 
     /// Encodes the frames before the keyframe and moves the stored stream to the keyframe.
@@ -148,7 +155,7 @@ private:
                 HRESULT hr = clip.stored->Next(&pending_);
                 if (FAILED(hr)) return hr;
             }
-            const int64_t k = pending_ ? FrameOf(pending_->time, clip.facts) : INT64_MAX;
+            const int64_t k = pending_ ? FrameOf(pending_->Time(true), clip.facts) : INT64_MAX;
             if (k < wanted) {
                 pending_.reset();
                 continue;
@@ -189,7 +196,8 @@ private:
     PictureFactsCache pictures_;
     size_t clip_ = 0;
     bool started_ = false;
-    std::vector<GstRef<GstBuffer>> head_;  // of the current clip, not pushed yet
+    std::vector<GstRef<GstBuffer>> head_;  // the current clip's re-encoded frames
+    size_t head_next_ = 0;
     guint64 copied_ = 0;                   // of the current clip, empty ones counted
     std::optional<StoredPacket> pending_;
     guint64 out_ = 0;
@@ -231,6 +239,8 @@ HRESULT VideoCopy::Check(const GroupPlan& group, std::string* reason) {
             *reason = kOutOfOrder;
             return S_FALSE;
         }
+        if (clips_.empty() && !encoder_.empty())
+            encoder_ += MatchingEncoderSettings(caps, clip.headers);
         clips_.push_back(std::move(clip));
     }
     return S_OK;

@@ -2,6 +2,7 @@
 #include "media/stream_copy/video_format.h"
 
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -110,7 +111,62 @@ size_t UnitEnd(const uint8_t* data, size_t size, const std::vector<size_t>& code
     return end;
 }
 
+/// Skips a quantiser matrix of a VOL header: up to 64 values, a zero ending it early.
+void SkipMatrix(mpeg4::BitReader& r) {
+    for (int i = 0; i < 64 && r.Read(8) != 0 && !r.overrun; ++i) {
+    }
+}
+
+/// What an MPEG-4 part 2 video object layer header says of its coding tools.
+struct Mpeg4Layer {
+    bool mpeg_quant = false;
+    bool quarter_sample = false;
+};
+
+std::optional<Mpeg4Layer> ReadLayer(const uint8_t* data, size_t size) {
+    const std::optional<size_t> at = mpeg4::After(data, size, 0x20);
+    if (!at) return std::nullopt;
+    mpeg4::BitReader r(data + *at, size - *at);
+    r.Read(1 + 8);  // random_accessible_vol, video_object_type_indication
+    uint32_t verid = 1;
+    if (r.Read(1)) verid = r.Read(4), r.Read(3);
+    if (r.Read(4) == 15) r.Read(16);  // extended pixel aspect ratio
+    if (r.Read(1)) {                  // vol_control_parameters
+        r.Read(2 + 1);
+        if (r.Read(1)) r.Read(79);
+    }
+    if (r.Read(2) != 0) return std::nullopt;  // only rectangular pictures
+    r.Read(1);
+    const uint32_t resolution = r.Read(16);
+    if (resolution == 0) return std::nullopt;
+    r.Read(1);
+    if (r.Read(1)) r.Read(mpeg4::IncrementBits(resolution));  // fixed_vop_rate
+    r.Read(1 + 13 + 1 + 13 + 1);                               // width and height in markers
+    r.Read(1 + 1);                                             // interlaced, obmc_disable
+    const uint32_t sprite = r.Read(verid == 1 ? 1 : 2);
+    if (sprite == 1) return std::nullopt;  // static sprites
+    if (sprite == 2) r.Read(6 + 2 + 1);    // global motion compensation
+    if (r.Read(1)) r.Read(4 + 4);          // not_8_bit
+    Mpeg4Layer layer;
+    layer.mpeg_quant = r.Read(1);
+    if (layer.mpeg_quant) {
+        if (r.Read(1)) SkipMatrix(r);
+        if (r.Read(1)) SkipMatrix(r);
+    }
+    if (verid != 1) layer.quarter_sample = r.Read(1);
+    if (r.overrun) return std::nullopt;
+    return layer;
+}
+
 }  // namespace
+
+std::string MatchingEncoderSettings(const GstCaps* stored, const std::string& headers) {
+    if (FamilyOf(stored) != Family::Mpeg4) return "";
+    const auto layer = ReadLayer(reinterpret_cast<const uint8_t*>(headers.data()), headers.size());
+    if (!layer) return "";
+    return std::string(layer->mpeg_quant ? " mpeg-quant=1" : "") +
+           (layer->quarter_sample ? " flags=qpel" : "");
+}
 
 VideoCopyFormat CopyFormatOf(const GstCaps* stored) {
     const std::string_view name = NameOf(stored);
@@ -166,9 +222,6 @@ GstCaps* AviCapsOf(const GstCaps* stored) {
 }
 
 bool ShowsOutOfOrder(const GstCaps* stored, GstBuffer* packet) {
-    if (GST_BUFFER_PTS_IS_VALID(packet) && GST_BUFFER_DTS_IS_VALID(packet) &&
-        GST_BUFFER_PTS(packet) != GST_BUFFER_DTS(packet))
-        return true;
     const Family family = FamilyOf(stored);
     if (family == Family::Other) return false;
     GstMapInfo map;

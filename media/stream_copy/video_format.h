@@ -33,6 +33,11 @@ std::string StreamHeadersIn(const GstCaps* stored, GstBuffer* keyframe);
 /// caps' codec data).
 std::string StreamHeadersOf(const GstCaps* stored, GstBuffer* first_packet);
 
+/// Encoder options that make the re-encoded frames' headers agree with the stream's
+/// `headers` where a decoder keeps a setting from one header to the next (MPEG-4 part 2's
+/// quarter-pixel motion, which a version 1 header leaves unsaid, and its quantiser type).
+std::string MatchingEncoderSettings(const GstCaps* stored, const std::string& headers);
+
 /// `keyframe` with `headers` before it when it lacks its own.
 GstBuffer* WithStreamHeaders(const GstCaps* stored, GstBuffer* keyframe,
                              const std::string& headers);

@@ -1,6 +1,9 @@
 #include "copy_movies.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <sstream>
 
 #include "movie_maker.h"
@@ -32,11 +35,21 @@ const CopyMovie kMjpeg{"Mjpeg", ".avi", {"-c:v", "mjpeg", "-q:v", "3", "-f", "av
 const CopyMovie kMpeg4{"Mpeg4", ".avi", Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "0"}, "avi")};
 const CopyMovie kMpeg4GlobalHeader{
     "Mpeg4GlobalHeader", ".avi",
-    Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "0", "-flags", "+global_header"}, "avi"), false,
-    true};
+    Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "0", "-flags", "+global_header+qpel",
+             "-mpeg_quant", "1"},
+            "avi"),
+    false, true};
 const CopyMovie kMpeg4BFrames{"Mpeg4BFrames", ".avi",
                               Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "2"}, "avi")};
 const CopyMovie kMsMpeg4{"MsMpeg4", ".avi", Every12({"-c:v", "msmpeg4", "-q:v", "3"}, "avi")};
+// With sound, ffmpeg's AVI writer leaves the second video chunk empty.
+std::vector<std::string> WithSound(const char* codec) {
+    return Every12({"-map", "1:v", "-map", "0:a", "-c:v", codec, "-q:v", "3", "-c:a", "libmp3lame"},
+                   "avi");
+}
+
+const CopyMovie kMsMpeg4Sound{"MsMpeg4Sound", ".avi", WithSound("msmpeg4"), false, false, 3.0};
+const CopyMovie kMpeg4Sound{"Mpeg4Sound", ".avi", WithSound("mpeg4"), false, false, 3.0};
 const CopyMovie kH264{"H264", ".avi", X264(false, "avi")};
 const CopyMovie kH264BFrames{"H264BFrames", ".avi", X264(true, "avi")};
 const CopyMovie kMp4H264{"Mp4H264", ".mp4", X264(false, "mp4")};
@@ -54,26 +67,32 @@ std::string Capture(const std::string& command) {
 }
 
 std::string CopyMoviePath(const CopyMovie& movie) {
-    return CachedFile(std::string("copy-") + movie.name + "-v2" + movie.extension,
+    return CachedFile(std::string("copy-") + movie.name + "-v3" + movie.extension,
                       [&movie](const std::string& path) {
                           FfmpegMovieRecipe r;
                           r.width = 176, r.height = 144, r.fps = kRate, r.frames = kFrames;
                           r.output_args = movie.codec;
+                          r.audio_s = movie.sound_s;
                           return MakeFfmpegPatternMovie(r, path);
                       });
 }
 
 std::vector<int64_t> KnownKeyframes(const CopyMovie& movie) {
-    const std::string flags =
-        Capture("ffprobe -v error -select_streams v:0 -show_entries frame=key_frame -of csv=p=0 '" +
-                CopyMoviePath(movie) + "'");
+    const std::string frames = Capture(
+        "ffprobe -v error -select_streams v:0 -show_entries frame=key_frame,best_effort_timestamp_time"
+        " -of csv=p=0 '" + CopyMoviePath(movie) + "'");
     std::vector<int64_t> keys;
-    std::istringstream lines(flags);
-    int64_t k = 0;
+    std::optional<double> first;
+    double t = 0;
+    std::istringstream lines(frames);
     for (std::string line; std::getline(lines, line);) {
-        if (line.empty()) continue;  // a frame's side data
-        if (line[0] == '1') keys.push_back(k);
-        ++k;
+        const size_t comma = line.find(',');
+        if (comma == std::string::npos) continue;  // a frame's side data
+        const std::string time = line.substr(comma + 1);
+        // A frame without a time (the last of a stream with B-frames) follows the one before.
+        t = time.empty() || time == "N/A" ? t + 1.0 / kRate : std::atof(time.c_str());
+        if (!first) first = t;
+        if (line[0] == '1') keys.push_back(std::llround((t - *first) * kRate));
     }
     return keys;
 }

@@ -13,21 +13,23 @@ struct CopyMovie {
     const char* extension;
     std::vector<std::string> codec;  ///< ffmpeg's output arguments: codec and muxer
     bool intra_only = false;
-    bool headers_apart = false;  ///< stream headers only in the container's codec data
+    /// Stream headers only in the container's codec data, unlike those of our encoder's.
+    bool headers_apart = false;
+    double sound_s = 0;  ///< a sine tone as the first input, for maps in `codec`
 };
 
 inline constexpr int kFrames = 60;
 inline constexpr int kRate = 25;
 inline constexpr int kKeyInterval = 12;
 
-extern const CopyMovie kMjpeg, kMpeg4, kMpeg4GlobalHeader, kMpeg4BFrames, kMsMpeg4, kH264, kH264BFrames, kMp4H264,
+extern const CopyMovie kMjpeg, kMpeg4, kMpeg4GlobalHeader, kMpeg4BFrames, kMsMpeg4, kMsMpeg4Sound, kMpeg4Sound, kH264, kH264BFrames, kMp4H264,
     kMp4H264BFrames, kWebmVp8;
 
 /// The movie, made with ffmpeg (176 x 144, 25 fps, 60 frames of the frame-number picture) on
 /// first use.
 std::string CopyMoviePath(const CopyMovie& movie);
 
-/// The frames decoding can start from, as ffprobe decodes them (in showing order).
+/// The frames decoding can start from, by the times ffprobe gives the decoded frames.
 std::vector<int64_t> KnownKeyframes(const CopyMovie& movie);
 
 /// stdout of a shell command.

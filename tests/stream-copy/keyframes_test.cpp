@@ -17,15 +17,16 @@ TEST_P(KeyframesTest, AreTheFramesDecodingCanStartFrom) {
     std::vector<int64_t> keyframes;
     ASSERT_EQ(media::ReadKeyframes(copy_test::CopyMoviePath(movie), &keyframes), S_OK);
     EXPECT_EQ(keyframes, copy_test::KnownKeyframes(movie));
+    // With sound the second chunk is empty: every later picture is a frame later.
     for (int64_t k = 0; k < copy_test::kFrames; k += movie.intra_only ? 1 : copy_test::kKeyInterval)
-        EXPECT_TRUE(std::ranges::count(keyframes, k)) << k;
+        EXPECT_TRUE(std::ranges::count(keyframes, k + (k > 0 && movie.sound_s > 0))) << k;
 }
 
 // Values() takes the movies when the tests are registered, after every global is set up.
 INSTANTIATE_TEST_SUITE_P(Movies, KeyframesTest,
                          ::testing::Values(copy_test::kMjpeg, copy_test::kMpeg4,
-                                           copy_test::kMpeg4BFrames, copy_test::kH264,
-                                           copy_test::kMp4H264BFrames),
+                                           copy_test::kMpeg4BFrames, copy_test::kMpeg4Sound,
+                                           copy_test::kH264, copy_test::kMp4H264BFrames),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyframesTest, FilesWithoutVideoSayWhy) {

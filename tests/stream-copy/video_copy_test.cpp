@@ -9,8 +9,10 @@
 #include "../support/process_temp_folder.h"
 #include "copy_movies.h"
 #include "copy_render.h"
+#include "media/media_det.h"
 #include "movie_maker.h"
 #include "saved_file.h"
+#include "test_movies.h"
 
 namespace {
 
@@ -97,6 +99,54 @@ INSTANTIATE_TEST_SUITE_P(Sources, VideoCopyTest,
                          ::testing::Values(copy_test::kMjpeg, copy_test::kMpeg4,
                                            copy_test::kMpeg4GlobalHeader, copy_test::kMsMpeg4,
                                            copy_test::kH264, copy_test::kMp4H264),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+/// The pictures the media detector (the window's panels) shows for frames [first, first + count).
+std::vector<int> ShownPictures(const std::string& movie, int first, int count) {
+    ComPtr<IMediaDet> det;
+    CreateMediaDet(det.Put());
+    std::vector<int> shown;
+    if (FAILED(det->put_Filename(Bstr(movie).Get()))) return shown;
+    const std::string bitmap = TempFile("shown.bmp");
+    for (int k = first; k < first + count; ++k) {
+        det->WriteBitmapBits(double(k) / copy_test::kRate, 64, 48, Bstr(bitmap).Get());
+        auto read = ReadBmp(bitmap);
+        shown.push_back(read ? FrameIndexInBitmap(*read) : -1);
+    }
+    return shown;
+}
+
+// ffmpeg's AVI writer leaves the second video chunk of these movies empty: frame 1 repeats
+// frame 0. In the copy the empty chunk stays an empty chunk, so the frames after it keep their
+// places (ffmpeg's decoding leaves such a frame out; the media detector repeats the one before).
+class CopyWithSoundTest : public ::testing::TestWithParam<CopyMovie> {};
+
+TEST_P(CopyWithSoundTest, EveryFrameIsTheOneThePanelsShow) {
+    const std::string source = copy_test::CopyMoviePath(GetParam());
+    for (const Cut& cut : {Cut{"FromTheStart", 0, 20}, Cut{"FromTheEmptyFrame", 1, 15},
+                           Cut{"MidGop", 17, 20}}) {
+        SCOPED_TRACE(cut.name);
+        copy_test::CopyRender render;
+        ASSERT_EQ(copy_test::BuildVideoCut(source, cut.first, cut.count, copy_test::kRate, render),
+                  S_OK);
+        ASSERT_EQ(render.copy->SetCopy(0), S_OK);
+        const std::string target = TempFile(std::string("sound-") + cut.name + ".avi");
+        ASSERT_TRUE(copy_test::WriteVideo(render.engine.Get(), target));
+        render.engine->ScrapIt();
+        // The last chunk's place counts the empty one.
+        const std::string places = copy_test::Capture(
+            "ffprobe -v error -select_streams v:0 -show_entries packet=dts -of csv=p=0 '" + target +
+            "' | tail -n 1");
+        EXPECT_EQ(places, std::to_string(cut.count - 1) + "\n");
+        EXPECT_EQ(ShownPictures(target, 0, cut.count),
+                  ShownPictures(source, cut.first, cut.count));
+        EXPECT_EQ(copy_test::Capture("ffmpeg -v error -nostdin -i '" + target + "' -f null - 2>&1"),
+                  "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CopyWithSoundTest,
+                         ::testing::Values(copy_test::kMsMpeg4Sound, copy_test::kMpeg4Sound),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Refusal {

@@ -1,0 +1,32 @@
+// Direct stream copy of a clip's sound: the stored packets of the first audio stream passed to
+// the AVI multiplexer as they are (PCM trimmed to the sample, compressed sound cut on the packet
+// boundaries nearest to the range's ends), never decoded. Private to media/.
+#pragma once
+
+#include <gst/gst.h>
+
+#include <string>
+
+#include "media/timeline/clip_frames.h"
+#include "media/timeline/timeline_plan.h"
+
+namespace media {
+
+/// Whether the first audio stream of `path` can be copied into AVI as it is stored (MP3,
+/// MP2, AC-3, PCM); when not, `reason` says why in one line ("this movie's sound (AAC) is
+/// re-encoded: AVI cannot hold it as it is" or the like).
+bool CanCopySound(const std::string& path, std::string* reason);
+
+/// A source element with one always "src" pad carrying the stored sound of `clip`'s range
+/// (ClipPlan from media/timeline/timeline_plan.h; PictureFactsCache from
+/// media/timeline/clip_frames.h gives the file's picture origin and rate, so the sound
+/// lines up with the frames the picture group passes): stamped from 0; null with *result
+/// set on failure. `packets` gets the number of packets it will pass.
+///
+/// Where the stored sound ends inside the range, the copy ends with it (fewer packets, no
+/// padding); a range wholly past the sound gives a source that ends at once (0 packets). PCM
+/// that starts after the range does is preceded by silence, so every sample keeps its place.
+GstElement* MakeSoundCopySource(const ClipPlan& clip, PictureFactsCache& pictures, HRESULT* result,
+                                long* packets);
+
+}  // namespace media
