@@ -127,10 +127,24 @@ TEST_F(KeyframeWindowTest, PositionBarMarksTheKeyframes) {
     EXPECT_EQ(f.picKeyframes->width(), f.PositionBar->width());
 }
 
+// Also when the first movie's read has not been taken yet: its late result is dropped.
 TEST_F(KeyframeWindowTest, ASecondMovieBringsItsOwnKeyframes) {
-    OpenKeyframeMovie();
-    OpenPath(MovieOf(copy_test::kMjpeg));  // every frame a keyframe
-    EXPECT_EQ(window->oKeyframes->WaitForFrames().size(), size_t(kFrames));
-    GoToNextKeyframe(*window);
-    EXPECT_EQ(Selected(), 1);
+    for (bool wait_for_first : {true, false}) {
+        SCOPED_TRACE(wait_for_first ? "after the first read" : "during the first read");
+        OpenPath(MovieOf(copy_test::kMpeg4));
+        if (wait_for_first) window->oKeyframes->WaitForFrames();
+        OpenPath(MovieOf(copy_test::kMjpeg));  // every frame a keyframe
+        EXPECT_EQ(window->oKeyframes->WaitForFrames().size(), size_t(kFrames));
+        QApplication::processEvents();  // what the reads sent back
+        EXPECT_EQ(window->oKeyframes->Frames().size(), size_t(kFrames));
+        window->ctrlSlider->SetValue(0);
+        GoToNextKeyframe(*window);
+        EXPECT_EQ(Selected(), 1);
+    }
+}
+
+// A window closed while its movie's keyframes are still being read.
+TEST_F(KeyframeWindowTest, ClosingDuringTheReadWaitsForIt) {
+    OpenPath(MovieOf(copy_test::kMpeg4));
+    window.reset();
 }
