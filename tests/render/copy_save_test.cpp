@@ -1,10 +1,12 @@
 // Saving with Direct stream copy through the window: the codec dialog offers the copy where the
 // render graph can make it and says how the range splits; the saved file holds the marked
-// frames, and the line after the save counts those copied and re-encoded. A movie whose picture
-// cannot go into AVI has the entry greyed with the render graph's reason.
+// frames, and the progress bar and the line after the save count those copied and re-encoded. A
+// movie whose picture cannot go into AVI has the entry greyed with the render graph's reason.
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include "copy_movies.h"
 #include "save_fixture.h"
@@ -52,12 +54,25 @@ TEST_F(CopySaveTest, CopySavesTheMarkedFramesAndCountsThem) {
             note = d.lblCopyNote->isVisibleTo(&d) ? d.lblCopyNote->text() : QString();
             d.CmdOK->click();
         });
+        // What the progress bar says while the save runs (the save pumps events as it goes).
+        QString progress;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QProgressBar* bar = window->ProgressBar1;
+            if (bar->isVisible() && bar->isTextVisible()) progress = bar->text();
+        });
+        watch.start(0);
         const QString target = Target(QStringLiteral("copy-%1.avi").arg(c.start));
         SaveAs(target);
+        watch.stop();
         ASSERT_TRUE(prompts.messages.empty()) << prompts.messages[0].text.toStdString();
         EXPECT_EQ(note, CopyPlanText(c.reencoded, c.copied));
+        EXPECT_EQ(progress, CopyCountsText(c.copied, c.reencoded));
+        EXPECT_FALSE(window->ProgressBar1->isTextVisible());
         EXPECT_EQ(window->lblNet->text(), "Saved: " + CopyCountsText(c.copied, c.reencoded) + ".");
-        EXPECT_EQ(ReadSavedFile(target.toStdString()).frames, FrameRun(c.start, c.end - c.start));
+        const auto file = ReadSavedFile(target.toStdString());
+        EXPECT_EQ(file.video_codec, "mpeg4");
+        EXPECT_EQ(file.frames, FrameRun(c.start, c.end - c.start));
     }
 }
 
