@@ -8,13 +8,14 @@
 #include "com/bstr.h"
 #include "com/object.h"
 #include "media/gst_support.h"
+#include "media/stream_copy/sound_copy.h"
 #include "media/stream_copy/stream_copy.h"
 #include "media/stream_copy/video_copy.h"
 
 namespace media {
 namespace {
 
-constexpr char kNoSoundCopy[] = "copying the sound is not available";
+constexpr char kOneSoundClip[] = "only the sound of a single clip can be copied";
 
 /// The element behind the bin's pad `name` (a ghost pad) and the one feeding it.
 struct GroupElements {
@@ -37,6 +38,22 @@ GroupElements FindGroup(GstElement* bin, const std::string& name) {
     return found.source ? found : GroupElements{};
 }
 
+/// `appsrc` (floating) followed by a capsfilter with its caps in a bin: an appsrc tells its
+/// caps only once it streams, and connecting asks for them before.
+GstElement* WithCapsTold(GstElement* appsrc) {
+    GstCaps* caps = nullptr;
+    g_object_get(appsrc, "caps", &caps, nullptr);
+    GstElement* filter = gst_element_factory_make("capsfilter", nullptr);
+    GstElement* bin = gst_bin_new(nullptr);
+    g_object_set(filter, "caps", caps, nullptr);
+    if (caps) gst_caps_unref(caps);
+    gst_bin_add_many(GST_BIN(bin), appsrc, filter, nullptr);
+    gst_element_link(appsrc, filter);
+    GstRef<GstPad> src = GstRef<GstPad>::Adopt(gst_element_get_static_pad(filter, "src"));
+    gst_element_add_pad(bin, gst_ghost_pad_new("src", src.Get()));
+    return bin;
+}
+
 /// Puts `source` (floating) in place of the group's source and converters.
 HRESULT ReplaceGroup(GstElement* bin, const GroupElements& group, GstElement* source) {
     for (GstElement* old : {group.convert.Get(), group.source.Get()}) {
@@ -51,10 +68,13 @@ HRESULT ReplaceGroup(GstElement* bin, const GroupElements& group, GstElement* so
     return S_OK;
 }
 
-/// Whatever the group's output is linked to takes `caps`, or it is not linked yet.
-bool PeerTakes(GstPad* output, GstCaps* caps) {
+/// Whatever the group's output is linked to takes what `source` gives, or it is not linked yet.
+bool PeerTakes(GstPad* output, GstElement* source) {
     GstRef<GstPad> peer = GstRef<GstPad>::Adopt(gst_pad_get_peer(output));
-    return !peer || gst_pad_query_accept_caps(peer.Get(), caps);
+    if (!peer) return true;
+    GstRef<GstPad> src = GstRef<GstPad>::Adopt(gst_element_get_static_pad(source, "src"));
+    GstRef<GstCaps> caps = GstRef<GstCaps>::Adopt(gst_pad_query_caps(src.Get(), nullptr));
+    return caps && gst_pad_query_accept_caps(peer.Get(), caps.Get());
 }
 
 class CopySwitch final : public com::Object<IAMStreamCopy> {
@@ -75,12 +95,15 @@ public:
         Kind& state = kinds_[kind];
         if (state.copying) return S_OK;
         if (GST_STATE(bin_.Get()) > GST_STATE_READY) return VFW_E_WRONG_STATE;
-        const GroupElements group =
-            FindGroup(bin_.Get(), "Group " + std::to_string(GroupOf(kind)));
+        const GroupElements group = FindGroup(bin_.Get(), "Group " + std::to_string(GroupOf(kind)));
         if (!group.output) return E_UNEXPECTED;
-        GstElement* source = kind == 0 ? MakeVideoSource(group.output.Get(), &hr)
-                                       : MakeSoundSource(&hr);
+        GstElement* source = kind == 0 ? MakeVideoSource(&hr) : MakeSoundSource(&hr);
         if (!source) return hr;
+        source = WithCapsTold(source);
+        if (!PeerTakes(group.output.Get(), source)) {
+            gst_object_unref(gst_object_ref_sink(source));
+            return VFW_E_TYPE_NOT_ACCEPTED;
+        }
         hr = ReplaceGroup(bin_.Get(), group, source);
         state.copying = SUCCEEDED(hr);
         return hr;
@@ -123,26 +146,32 @@ private:
         Kind& state = kinds_[kind];
         const GroupPlan& group = groups_[size_t(index)];
         if (!state.check)
-            state.check = kind == 0 ? video_.Check(group, &state.reason)
-                                    : CheckSound(group, &state.reason);
+            state.check =
+                kind == 0 ? video_.Check(group, &state.reason) : CheckSound(group, &state.reason);
         return *state.check;
     }
 
-    GstElement* MakeVideoSource(GstPad* output, HRESULT* result) {
-        *result = PeerTakes(output, video_.caps()) ? video_.Plan(pictures_) : VFW_E_TYPE_NOT_ACCEPTED;
+    GstElement* MakeVideoSource(HRESULT* result) {
+        *result = video_.Plan(pictures_);
         if (FAILED(*result)) return nullptr;
         kinds_[0].counts = video_.counts();
         return video_.MakeSource(result);
     }
 
-    static HRESULT CheckSound(const GroupPlan&, std::string* reason) {
-        *reason = kNoSoundCopy;
-        return S_FALSE;
+    static HRESULT CheckSound(const GroupPlan& group, std::string* reason) {
+        if (group.clips.size() != 1) {
+            *reason = kOneSoundClip;
+            return S_FALSE;
+        }
+        return CanCopySound(group.clips[0].path, reason) ? S_OK : S_FALSE;
     }
 
-    static GstElement* MakeSoundSource(HRESULT* result) {
-        *result = E_NOTIMPL;
-        return nullptr;
+    GstElement* MakeSoundSource(HRESULT* result) {
+        long packets = 0;
+        GstElement* source =
+            MakeSoundCopySource(groups_[size_t(GroupOf(1))].clips[0], pictures_, result, &packets);
+        kinds_[1].counts = {0, packets};
+        return source;
     }
 
     GstRef<GstElement> bin_;

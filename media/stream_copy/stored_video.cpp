@@ -130,11 +130,15 @@ void StoredVideo::OnPadAdded(GstElement*, GstPad* pad, gpointer self) {
 }
 
 void StoredVideo::LinkVideo(GstPad* pad, GstCaps* caps) {
-    std::string description = "appsink name=packets sync=false enable-last-sample=false"
-                              " max-buffers=" + std::to_string(kQueuedPackets);
+    std::string description =
+        "appsink name=packets sync=false enable-last-sample=false"
+        " max-buffers=" +
+        std::to_string(kQueuedPackets);
     if (IsLengthPrefixedH264(caps))
-        description = "h264parse config-interval=-1 ! video/x-h264,stream-format=byte-stream,"
-                      "alignment=au ! " + description;
+        description =
+            "h264parse config-interval=-1 ! video/x-h264,stream-format=byte-stream,"
+            "alignment=au ! " +
+            description;
     GError* error = nullptr;
     GstElement* bin = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
     g_clear_error(&error);
@@ -168,8 +172,8 @@ HRESULT StoredVideo::WaitForPreroll() {
 }
 
 HRESULT StoredVideo::SeekBefore(GstClockTime t) {
-    const auto flags = GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT |
-                                    GST_SEEK_FLAG_SNAP_BEFORE);
+    const auto flags =
+        GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE);
     return gst_element_seek(pipeline_.Get(), 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
                             gint64(t), GST_SEEK_TYPE_NONE, -1)
                ? S_OK

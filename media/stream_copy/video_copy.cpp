@@ -184,7 +184,8 @@ private:
     void Push(GstAppSrc* src, GstBuffer* packet, const PictureFacts& facts) {
         packet = gst_buffer_make_writable(packet);
         GST_BUFFER_PTS(packet) = GST_BUFFER_DTS(packet) = FrameTime(out_, facts.num, facts.den);
-        GST_BUFFER_DURATION(packet) = FrameTime(out_ + 1, facts.num, facts.den) - GST_BUFFER_PTS(packet);
+        GST_BUFFER_DURATION(packet) =
+            FrameTime(out_ + 1, facts.num, facts.den) - GST_BUFFER_PTS(packet);
         GST_BUFFER_FLAG_UNSET(packet, GST_BUFFER_FLAG_DISCONT);
         gst_app_src_push_buffer(src, packet);
         ++out_;
@@ -198,7 +199,7 @@ private:
     bool started_ = false;
     std::vector<GstRef<GstBuffer>> head_;  // the current clip's re-encoded frames
     size_t head_next_ = 0;
-    guint64 copied_ = 0;                   // of the current clip, empty ones counted
+    guint64 copied_ = 0;  // of the current clip, empty ones counted
     std::optional<StoredPacket> pending_;
     guint64 out_ = 0;
     bool done_ = false;
@@ -270,30 +271,22 @@ HRESULT VideoCopy::Plan(PictureFactsCache& pictures) {
 
 GstElement* VideoCopy::MakeSource(HRESULT* result) {
     *result = clips_.empty() ? E_UNEXPECTED : S_OK;
-    if (clips_.empty()) return nullptr;
-    // The capsfilter tells the format before the appsrc has sent any: connecting asks for it.
-    GError* error = nullptr;
-    GstElement* bin = gst_parse_bin_from_description("appsrc name=packets ! capsfilter name=format",
-                                                     TRUE, &error);
-    g_clear_error(&error);
-    if (!bin) {
-        *result = E_FAIL;
+    GstElement* src = clips_.empty() ? nullptr : gst_element_factory_make("appsrc", nullptr);
+    if (!src) {
+        if (SUCCEEDED(*result)) *result = E_FAIL;
         return nullptr;
     }
-    GstRef<GstElement> src = GstRef<GstElement>::Adopt(gst_bin_get_by_name(GST_BIN(bin), "packets"));
-    GstRef<GstElement> format = GstRef<GstElement>::Adopt(gst_bin_get_by_name(GST_BIN(bin), "format"));
     guint64 frames = 0;
     for (const CopyClip& clip : clips_) frames += clip.span.count;
     const PictureFacts& facts = clips_[0].facts;
-    g_object_set(format.Get(), "caps", caps_.Get(), nullptr);
-    g_object_set(src.Get(), "format", GST_FORMAT_TIME, "is-live", FALSE, "stream-type", 0, "caps",
+    g_object_set(src, "format", GST_FORMAT_TIME, "is-live", FALSE, "stream-type", 0, "caps",
                  caps_.Get(), "duration", FrameTime(frames, facts.num, facts.den), nullptr);
     auto* feeder = new CopyFeeder(std::move(clips_), stored_caps_.Get(), encoder_);
     clips_.clear();
     GstAppSrcCallbacks callbacks{};
     callbacks.need_data = CopyFeeder::OnNeedData;
-    gst_app_src_set_callbacks(GST_APP_SRC(src.Get()), &callbacks, feeder, CopyFeeder::Free);
-    return bin;
+    gst_app_src_set_callbacks(GST_APP_SRC(src), &callbacks, feeder, CopyFeeder::Free);
+    return src;
 }
 
 }  // namespace media

@@ -23,15 +23,13 @@ public:
 
     /// S_OK when the group's clips can be copied into AVI; S_FALSE with `reason` when not.
     HRESULT Check(const GroupPlan& group, std::string* reason);
-    /// The format the copy gives, once checked.
-    GstCaps* caps() const { return caps_.Get(); }
 
     /// Finds where each clip's copy starts; after a successful Check.
     HRESULT Plan(PictureFactsCache& pictures);
     /// The frames copied and re-encoded, once planned.
     CopySplit counts() const { return split_; }
 
-    /// A floating element with one "src" pad giving the group's frames; after Plan, once.
+    /// A floating appsrc giving the group's frames; after Plan, once.
     GstElement* MakeSource(HRESULT* result);
 
 private:

@@ -87,19 +87,27 @@ bool IsBPicture(Family family, const uint8_t* data, size_t size, size_t at) {
 
 bool IsPicture(Family family, uint8_t code) {
     switch (family) {
-        case Family::Mpeg4: return code == 0xB6;
-        case Family::H264: return (code & 0x1F) == 1 || (code & 0x1F) == 5;
-        case Family::Mpeg12: return code == 0x00;
-        default: return false;
+        case Family::Mpeg4:
+            return code == 0xB6;
+        case Family::H264:
+            return (code & 0x1F) == 1 || (code & 0x1F) == 5;
+        case Family::Mpeg12:
+            return code == 0x00;
+        default:
+            return false;
     }
 }
 
 bool IsHeader(Family family, uint8_t code) {
     switch (family) {
-        case Family::Mpeg4: return code < 0x30 || code == 0xB0 || code == 0xB5;  // VO, VOL, VOS
-        case Family::H264: return (code & 0x1F) == 7 || (code & 0x1F) == 8;    // SPS, PPS
-        case Family::Mpeg12: return code == 0xB3 || code == 0xB5;  // sequence (+ extension)
-        default: return false;
+        case Family::Mpeg4:
+            return code < 0x30 || code == 0xB0 || code == 0xB5;  // VO, VOL, VOS
+        case Family::H264:
+            return (code & 0x1F) == 7 || (code & 0x1F) == 8;  // SPS, PPS
+        case Family::Mpeg12:
+            return code == 0xB3 || code == 0xB5;  // sequence (+ extension)
+        default:
+            return false;
     }
 }
 
@@ -141,8 +149,8 @@ std::optional<Mpeg4Layer> ReadLayer(const uint8_t* data, size_t size) {
     if (resolution == 0) return std::nullopt;
     r.Read(1);
     if (r.Read(1)) r.Read(mpeg4::IncrementBits(resolution));  // fixed_vop_rate
-    r.Read(1 + 13 + 1 + 13 + 1);                               // width and height in markers
-    r.Read(1 + 1);                                             // interlaced, obmc_disable
+    r.Read(1 + 13 + 1 + 13 + 1);                              // width and height in markers
+    r.Read(1 + 1);                                            // interlaced, obmc_disable
     const uint32_t sprite = r.Read(verid == 1 ? 1 : 2);
     if (sprite == 1) return std::nullopt;  // static sprites
     if (sprite == 2) r.Read(6 + 2 + 1);    // global motion compensation
@@ -170,16 +178,20 @@ std::string MatchingEncoderSettings(const GstCaps* stored, const std::string& he
 
 VideoCopyFormat CopyFormatOf(const GstCaps* stored) {
     const std::string_view name = NameOf(stored);
-    for (const char* intra : {"video/x-raw", "image/jpeg", "video/x-huffyuv", "video/x-dv",
-                              "image/png"})
+    for (const char* intra :
+         {"video/x-raw", "image/jpeg", "video/x-huffyuv", "video/x-dv", "image/png"})
         if (name == intra) return {true, "", true, ""};
     std::string encoder;
     switch (FamilyOf(stored)) {
-        case Family::Mpeg4: encoder = std::string("avenc_mpeg4") + kMpegVideoQuality; break;
-        case Family::H264: encoder = kH264Quality; break;
+        case Family::Mpeg4:
+            encoder = std::string("avenc_mpeg4") + kMpegVideoQuality;
+            break;
+        case Family::H264:
+            encoder = kH264Quality;
+            break;
         case Family::Mpeg12:
             encoder = std::string(IntOf(stored, "mpegversion") == 1 ? "avenc_mpeg1video"
-                                                                     : "avenc_mpeg2video") +
+                                                                    : "avenc_mpeg2video") +
                       kMpegVideoQuality;
             break;
         case Family::Other:
@@ -192,15 +204,16 @@ VideoCopyFormat CopyFormatOf(const GstCaps* stored) {
     if (encoder.empty()) {
         const bool avi = name == "video/x-msmpeg" || name == "video/x-wmv" ||
                          name == "video/x-h263" || name == "video/x-divx";
-        return {false, avi ? "there is no encoder here for this movie's video"
-                           : "this movie's video cannot be stored in AVI",
+        return {false,
+                avi ? "there is no encoder here for this movie's video"
+                    : "this movie's video cannot be stored in AVI",
                 false, ""};
     }
     const std::string factory = encoder.substr(0, encoder.find(' '));
     GstElementFactory* found = gst_element_factory_find(factory.c_str());
-    if (!found) return {false, "the encoder this movie's video needs (" + factory +
-                                   ") is not installed",
-                               false, ""};
+    if (!found)
+        return {false, "the encoder this movie's video needs (" + factory + ") is not installed",
+                false, ""};
     gst_object_unref(found);
     return {true, "", false, encoder};
 }

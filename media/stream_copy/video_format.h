@@ -11,9 +11,10 @@ namespace media {
 
 struct VideoCopyFormat {
     bool copyable = false;
-    std::string reason;   ///< why not, one line
+    std::string reason;  ///< why not, one line
     bool intra_only = false;
-    std::string encoder;  ///< launch fragment of the matching encoder, for the frames before a keyframe
+    std::string
+        encoder;  ///< launch fragment of the matching encoder, for the frames before a keyframe
 };
 
 VideoCopyFormat CopyFormatOf(const GstCaps* stored);

@@ -16,8 +16,8 @@ std::vector<std::string> Every12(std::vector<std::string> codec, const char* mux
     return codec;
 }
 
-const std::vector<std::string> kX264 = {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
-                                        "yuv420p"};
+const std::vector<std::string> kX264 = {"-c:v",     "libx264",  "-preset",
+                                        "veryfast", "-pix_fmt", "yuv420p"};
 
 // With B-frames, in a fixed pattern: the encoder's own choice takes none for these pictures.
 std::vector<std::string> X264(bool b_frames, const char* muxer) {
@@ -33,12 +33,11 @@ std::vector<std::string> X264(bool b_frames, const char* muxer) {
 
 const CopyMovie kMjpeg{"Mjpeg", ".avi", {"-c:v", "mjpeg", "-q:v", "3", "-f", "avi"}, true};
 const CopyMovie kMpeg4{"Mpeg4", ".avi", Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "0"}, "avi")};
-const CopyMovie kMpeg4GlobalHeader{
-    "Mpeg4GlobalHeader", ".avi",
-    Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "0", "-flags", "+global_header+qpel",
-             "-mpeg_quant", "1"},
-            "avi"),
-    false, true};
+const CopyMovie kMpeg4GlobalHeader{"Mpeg4GlobalHeader", ".avi",
+                                   Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "0", "-flags",
+                                            "+global_header+qpel", "-mpeg_quant", "1"},
+                                           "avi"),
+                                   false, true};
 const CopyMovie kMpeg4BFrames{"Mpeg4BFrames", ".avi",
                               Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "2"}, "avi")};
 const CopyMovie kMsMpeg4{"MsMpeg4", ".avi", Every12({"-c:v", "msmpeg4", "-q:v", "3"}, "avi")};
@@ -54,6 +53,17 @@ const CopyMovie kH264{"H264", ".avi", X264(false, "avi")};
 const CopyMovie kH264BFrames{"H264BFrames", ".avi", X264(true, "avi")};
 const CopyMovie kMp4H264{"Mp4H264", ".mp4", X264(false, "mp4")};
 const CopyMovie kMp4H264BFrames{"Mp4H264BFrames", ".mp4", X264(true, "mp4")};
+const CopyMovie kMp4H264Aac{"Mp4H264Aac",
+                            ".mp4",
+                            [] {
+                                std::vector<std::string> codec = {"-map", "1:v",  "-map",
+                                                                  "0:a",  "-c:a", "aac"};
+                                for (const std::string& a : X264(false, "mp4")) codec.push_back(a);
+                                return codec;
+                            }(),
+                            false,
+                            false,
+                            3.0};
 const CopyMovie kWebmVp8{"WebmVp8", ".webm", Every12({"-c:v", "libvpx", "-b:v", "1M"}, "webm")};
 
 std::string Capture(const std::string& command) {
@@ -79,8 +89,10 @@ std::string CopyMoviePath(const CopyMovie& movie) {
 
 std::vector<int64_t> KnownKeyframes(const CopyMovie& movie) {
     const std::string frames = Capture(
-        "ffprobe -v error -select_streams v:0 -show_entries frame=key_frame,best_effort_timestamp_time"
-        " -of csv=p=0 '" + CopyMoviePath(movie) + "'");
+        "ffprobe -v error -select_streams v:0 -show_entries "
+        "frame=key_frame,best_effort_timestamp_time"
+        " -of csv=p=0 '" +
+        CopyMoviePath(movie) + "'");
     std::vector<int64_t> keys;
     std::optional<double> first;
     double t = 0;

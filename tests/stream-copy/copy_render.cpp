@@ -2,22 +2,37 @@
 
 namespace copy_test {
 
-HRESULT BuildVideoCut(const std::string& path, int first, int count, double rate, CopyRender& out) {
-    CreateTimeline(IAMTimeline::iid, out.timeline.PutVoid());
+namespace {
+
+HRESULT AddClipGroup(IAMTimeline* timeline, LONG kind, const std::string& path, double start,
+                     double length, ComPtr<IAMTimelineSrc>* clip) {
     ComPtr<IAMTimelineObj> group, track, source;
-    out.timeline->CreateEmptyNode(group.Put(), TIMELINE_MAJOR_TYPE_GROUP);
-    group.As<IAMTimelineGroup>(IAMTimelineGroup::iid)->SetMediaTypeForVB(0);
-    out.timeline->AddGroup(group.Get());
-    out.timeline->CreateEmptyNode(track.Put(), TIMELINE_MAJOR_TYPE_TRACK);
+    timeline->CreateEmptyNode(group.Put(), TIMELINE_MAJOR_TYPE_GROUP);
+    group.As<IAMTimelineGroup>(IAMTimelineGroup::iid)->SetMediaTypeForVB(kind);
+    timeline->AddGroup(group.Get());
+    timeline->CreateEmptyNode(track.Put(), TIMELINE_MAJOR_TYPE_TRACK);
     group.As<IAMTimelineComp>(IAMTimelineComp::iid)->VTrackInsBefore(track.Get(), -1);
-    out.timeline->CreateEmptyNode(source.Put(), TIMELINE_MAJOR_TYPE_SOURCE);
-    auto src = source.As<IAMTimelineSrc>(IAMTimelineSrc::iid);
-    HRESULT hr = source->SetStartStop2(0, count / rate);
-    if (SUCCEEDED(hr)) hr = src->SetMediaTimes2(first / rate, (first + count) / rate);
-    if (SUCCEEDED(hr)) hr = src->SetMediaName(Bstr(path).Get());
+    timeline->CreateEmptyNode(source.Put(), TIMELINE_MAJOR_TYPE_SOURCE);
+    *clip = source.As<IAMTimelineSrc>(IAMTimelineSrc::iid);
+    HRESULT hr = source->SetStartStop2(0, length);
+    if (SUCCEEDED(hr)) hr = (*clip)->SetMediaTimes2(start, start + length);
+    if (SUCCEEDED(hr)) hr = (*clip)->SetMediaName(Bstr(path).Get());
     if (SUCCEEDED(hr)) hr = track.As<IAMTimelineTrack>(IAMTimelineTrack::iid)->SrcAdd(source.Get());
+    if (SUCCEEDED(hr) && kind == 0)
+        group.As<IAMTimelineGroup>(IAMTimelineGroup::iid)->SetRecompFormatFromSource(clip->Get());
+    return hr;
+}
+
+}  // namespace
+
+HRESULT BuildCut(const std::string& path, int first, int count, double rate, bool sound,
+                 CopyRender& out) {
+    CreateTimeline(IAMTimeline::iid, out.timeline.PutVoid());
+    ComPtr<IAMTimelineSrc> clip;
+    HRESULT hr = AddClipGroup(out.timeline.Get(), 0, path, first / rate, count / rate, &clip);
+    if (SUCCEEDED(hr) && sound)
+        hr = AddClipGroup(out.timeline.Get(), 1, path, first / rate, count / rate, &clip);
     if (FAILED(hr)) return hr;
-    group.As<IAMTimelineGroup>(IAMTimelineGroup::iid)->SetRecompFormatFromSource(src.Get());
     CreateSmartRenderEngine(IRenderEngine::iid, out.engine.PutVoid());
     out.engine->SetTimelineObject(out.timeline.Get());
     hr = out.engine->ConnectFrontEnd();
@@ -28,7 +43,7 @@ HRESULT BuildVideoCut(const std::string& path, int first, int count, double rate
     return out.copy ? S_OK : E_NOINTERFACE;
 }
 
-bool WriteVideo(IRenderEngine* engine, const std::string& target) {
+bool WriteGroups(IRenderEngine* engine, LONG groups, const std::string& target) {
     ComPtr<IGraphBuilder> graph;
     if (engine->GetFilterGraph(graph.Put()) != S_OK) return false;
     ComPtr<IBaseFilter> mux, writer;
@@ -38,9 +53,11 @@ bool WriteVideo(IRenderEngine* engine, const std::string& target) {
     writer.As<IFileSinkFilter>(IFileSinkFilter::iid)->SetFileName(name.c_str(), nullptr);
     graph->AddFilter(mux.Get(), u"AVI Mux");
     graph->AddFilter(writer.Get(), u"File writer");
-    ComPtr<IPin> pin;
-    if (engine->GetGroupOutputPin(0, pin.Put()) != S_OK || graph->Render(pin.Get()) != S_OK)
-        return false;
+    for (LONG g = 0; g < groups; ++g) {
+        ComPtr<IPin> pin;
+        if (engine->GetGroupOutputPin(g, pin.Put()) != S_OK || graph->Render(pin.Get()) != S_OK)
+            return false;
+    }
     auto control = graph.As<IMediaControl>(IMediaControl::iid);
     if (FAILED(control->Run())) return false;
     LONG code = 0;

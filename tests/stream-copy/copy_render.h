@@ -1,4 +1,4 @@
-// A timeline with one video clip, its render engine connected, and the front end's copy switch.
+// A timeline with one clip, its render engine connected, and the front end's copy switch.
 #pragma once
 
 #include <string>
@@ -15,10 +15,13 @@ struct CopyRender {
     ComPtr<media::IAMStreamCopy> copy;
 };
 
-/// Frames [first, first + count) of `path` at `rate`, as the save command builds them.
-HRESULT BuildVideoCut(const std::string& path, int first, int count, double rate, CopyRender& out);
+/// Frames [first, first + count) of `path` at `rate` (group 0), with their sound (group 1), as
+/// the save command builds them.
+HRESULT BuildCut(const std::string& path, int first, int count, double rate, bool sound,
+                 CopyRender& out);
 
-/// Writes the video group through the AVI multiplexer into `target`; false on an error.
-bool WriteVideo(IRenderEngine* engine, const std::string& target);
+/// Writes the first `groups` groups through the AVI multiplexer into `target`; false on an
+/// error.
+bool WriteGroups(IRenderEngine* engine, LONG groups, const std::string& target);
 
 }  // namespace copy_test

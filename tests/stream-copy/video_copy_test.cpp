@@ -40,8 +40,10 @@ std::vector<std::string> PacketHashes(const std::string& path, bool slices_only)
 }
 
 std::string CodecOf(const std::string& path) {
-    std::string name = copy_test::Capture("ffprobe -v error -select_streams v:0 -show_entries "
-                                          "stream=codec_name -of csv=p=0 '" + path + "'");
+    std::string name = copy_test::Capture(
+        "ffprobe -v error -select_streams v:0 -show_entries "
+        "stream=codec_name -of csv=p=0 '" +
+        path + "'");
     return name.substr(0, name.find('\n'));
 }
 
@@ -50,8 +52,11 @@ struct Cut {
     int first, count;
 };
 
-const Cut kCuts[] = {{"OnKeyframe", 12, 20},      {"MidGop", 17, 20},  {"OneBeforeKeyframe", 23, 15},
-                     {"NoKeyframeInside", 25, 5}, {"ToTheEnd", 41, 19}};
+const Cut kCuts[] = {{"OnKeyframe", 12, 20},
+                     {"MidGop", 17, 20},
+                     {"OneBeforeKeyframe", 23, 15},
+                     {"NoKeyframeInside", 25, 5},
+                     {"ToTheEnd", 41, 19}};
 
 class VideoCopyTest : public ::testing::TestWithParam<CopyMovie> {};
 
@@ -64,8 +69,9 @@ TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
     for (const Cut& cut : kCuts) {
         SCOPED_TRACE(cut.name);
         copy_test::CopyRender render;
-        ASSERT_EQ(copy_test::BuildVideoCut(source, cut.first, cut.count, copy_test::kRate, render),
-                  S_OK);
+        ASSERT_EQ(
+            copy_test::BuildCut(source, cut.first, cut.count, copy_test::kRate, false, render),
+            S_OK);
         ASSERT_EQ(render.copy->CanCopy(0, nullptr), S_OK);
         ASSERT_EQ(render.copy->SetCopy(0), S_OK);
         LONG copied = -1, reencoded = -1;
@@ -76,7 +82,7 @@ TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
         EXPECT_EQ(reencoded, split.reencoded);
 
         const std::string target = TempFile(std::string(movie.name) + "-" + cut.name + ".avi");
-        ASSERT_TRUE(copy_test::WriteVideo(render.engine.Get(), target));
+        ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 1, target));
         render.engine->ScrapIt();
         const render_test::SavedFile file = render_test::ReadSavedFile(target);
         EXPECT_EQ(file.frames, render_test::FrameRun(cut.first, cut.count));
@@ -123,23 +129,23 @@ class CopyWithSoundTest : public ::testing::TestWithParam<CopyMovie> {};
 
 TEST_P(CopyWithSoundTest, EveryFrameIsTheOneThePanelsShow) {
     const std::string source = copy_test::CopyMoviePath(GetParam());
-    for (const Cut& cut : {Cut{"FromTheStart", 0, 20}, Cut{"FromTheEmptyFrame", 1, 15},
-                           Cut{"MidGop", 17, 20}}) {
+    for (const Cut& cut :
+         {Cut{"FromTheStart", 0, 20}, Cut{"FromTheEmptyFrame", 1, 15}, Cut{"MidGop", 17, 20}}) {
         SCOPED_TRACE(cut.name);
         copy_test::CopyRender render;
-        ASSERT_EQ(copy_test::BuildVideoCut(source, cut.first, cut.count, copy_test::kRate, render),
-                  S_OK);
+        ASSERT_EQ(
+            copy_test::BuildCut(source, cut.first, cut.count, copy_test::kRate, false, render),
+            S_OK);
         ASSERT_EQ(render.copy->SetCopy(0), S_OK);
         const std::string target = TempFile(std::string("sound-") + cut.name + ".avi");
-        ASSERT_TRUE(copy_test::WriteVideo(render.engine.Get(), target));
+        ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 1, target));
         render.engine->ScrapIt();
         // The last chunk's place counts the empty one.
         const std::string places = copy_test::Capture(
             "ffprobe -v error -select_streams v:0 -show_entries packet=dts -of csv=p=0 '" + target +
             "' | tail -n 1");
         EXPECT_EQ(places, std::to_string(cut.count - 1) + "\n");
-        EXPECT_EQ(ShownPictures(target, 0, cut.count),
-                  ShownPictures(source, cut.first, cut.count));
+        EXPECT_EQ(ShownPictures(target, 0, cut.count), ShownPictures(source, cut.first, cut.count));
         EXPECT_EQ(copy_test::Capture("ffmpeg -v error -nostdin -i '" + target + "' -f null - 2>&1"),
                   "");
     }
@@ -148,6 +154,41 @@ TEST_P(CopyWithSoundTest, EveryFrameIsTheOneThePanelsShow) {
 INSTANTIATE_TEST_SUITE_P(Sources, CopyWithSoundTest,
                          ::testing::Values(copy_test::kMsMpeg4Sound, copy_test::kMpeg4Sound),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Both groups copied: the picture as above, the sound's stored packets beside it.
+TEST(CopyBothTest, PictureAndSoundKeepTheirFormatsAndLineUp) {
+    const std::string source = copy_test::CopyMoviePath(copy_test::kMpeg4Sound);
+    copy_test::CopyRender render;
+    ASSERT_EQ(copy_test::BuildCut(source, 17, 20, copy_test::kRate, true, render), S_OK);
+    ASSERT_EQ(render.copy->CanCopy(1, nullptr), S_OK);
+    ASSERT_EQ(render.copy->SetCopy(0), S_OK);
+    ASSERT_EQ(render.copy->SetCopy(1), S_OK);
+    LONG copied = 0, reencoded = -1;
+    ASSERT_EQ(render.copy->GetCopyCounts(1, &copied, &reencoded), S_OK);
+    EXPECT_GT(copied, 0);
+    EXPECT_EQ(reencoded, 0);
+    const std::string target = TempFile("both.avi");
+    ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 2, target));
+    render.engine->ScrapIt();
+    const render_test::SavedFile file = render_test::ReadSavedFile(target);
+    EXPECT_EQ(file.video_codec, "mpeg4");
+    EXPECT_EQ(file.audio_codec, "mp3");
+    const double frame_s = 1.0 / copy_test::kRate;
+    EXPECT_NEAR(file.audio_length_s, 20 * frame_s, frame_s);
+    EXPECT_NEAR(file.audio_start_s, file.video_start_s, frame_s);
+    EXPECT_EQ(ShownPictures(target, 0, 20), ShownPictures(source, 17, 20));
+}
+
+TEST(CopyBothTest, SoundAviCannotHoldIsRefusedWithItsReason) {
+    const std::string source = copy_test::CopyMoviePath(copy_test::kMp4H264Aac);
+    copy_test::CopyRender render;
+    ASSERT_EQ(copy_test::BuildCut(source, 5, 10, copy_test::kRate, true, render), S_OK);
+    BSTR reason = nullptr;
+    EXPECT_EQ(render.copy->CanCopy(1, &reason), S_FALSE);
+    EXPECT_NE(Utf8FromBstr(reason).find("this movie's sound"), std::string::npos);
+    SysFreeString(reason);
+    EXPECT_EQ(render.copy->CanCopy(0, nullptr), S_OK);
+}
 
 struct Refusal {
     CopyMovie movie;
@@ -159,8 +200,8 @@ class CopyRefusalTest : public ::testing::TestWithParam<Refusal> {};
 TEST_P(CopyRefusalTest, SaysWhyAndLeavesTheGroupDecoding) {
     const Refusal& c = GetParam();
     copy_test::CopyRender render;
-    ASSERT_EQ(copy_test::BuildVideoCut(copy_test::CopyMoviePath(c.movie), 17, 10,
-                                       copy_test::kRate, render),
+    ASSERT_EQ(copy_test::BuildCut(copy_test::CopyMoviePath(c.movie), 17, 10, copy_test::kRate,
+                                  false, render),
               S_OK);
     BSTR reason = nullptr;
     EXPECT_EQ(render.copy->CanCopy(0, &reason), S_FALSE);
@@ -168,7 +209,7 @@ TEST_P(CopyRefusalTest, SaysWhyAndLeavesTheGroupDecoding) {
     SysFreeString(reason);
     EXPECT_FALSE(SUCCEEDED(render.copy->SetCopy(0)));
     const std::string target = TempFile(std::string(c.movie.name) + "-decoded.avi");
-    ASSERT_TRUE(copy_test::WriteVideo(render.engine.Get(), target));
+    ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 1, target));
     render.engine->ScrapIt();
     const render_test::SavedFile file = render_test::ReadSavedFile(target);
     EXPECT_EQ(file.video_codec, "rawvideo");
@@ -177,18 +218,18 @@ TEST_P(CopyRefusalTest, SaysWhyAndLeavesTheGroupDecoding) {
 
 constexpr char kOutOfOrder[] = "this movie's frames are stored out of showing order";
 
-INSTANTIATE_TEST_SUITE_P(
-    Sources, CopyRefusalTest,
-    ::testing::Values(Refusal{copy_test::kWebmVp8, "this movie's video cannot be stored in AVI"},
-                      Refusal{copy_test::kMpeg4BFrames, kOutOfOrder},
-                      Refusal{copy_test::kH264BFrames, kOutOfOrder},
-                      Refusal{copy_test::kMp4H264BFrames, kOutOfOrder}),
-    [](const auto& info) { return std::string(info.param.movie.name); });
+INSTANTIATE_TEST_SUITE_P(Sources, CopyRefusalTest,
+                         ::testing::Values(Refusal{copy_test::kWebmVp8,
+                                                   "this movie's video cannot be stored in AVI"},
+                                           Refusal{copy_test::kMpeg4BFrames, kOutOfOrder},
+                                           Refusal{copy_test::kH264BFrames, kOutOfOrder},
+                                           Refusal{copy_test::kMp4H264BFrames, kOutOfOrder}),
+                         [](const auto& info) { return std::string(info.param.movie.name); });
 
 TEST(CopySwitchTest, AnswersOnlyForTheGroupsItHas) {
     copy_test::CopyRender render;
-    ASSERT_EQ(copy_test::BuildVideoCut(copy_test::CopyMoviePath(copy_test::kMjpeg), 0, 5,
-                                       copy_test::kRate, render),
+    ASSERT_EQ(copy_test::BuildCut(copy_test::CopyMoviePath(copy_test::kMjpeg), 0, 5,
+                                  copy_test::kRate, false, render),
               S_OK);
     EXPECT_EQ(render.copy->CanCopy(1, nullptr), E_INVALIDARG);
     EXPECT_EQ(render.copy->SetCopy(1), E_INVALIDARG);
