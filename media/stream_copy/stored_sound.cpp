@@ -2,6 +2,8 @@
 // first audio pad goes to an appsink and every other pad to a fakesink.
 #include "media/stream_copy/stored_sound.h"
 
+#include <cstring>
+
 #include "media/source_pipeline.h"
 
 #define GST_CAT_DEFAULT qv_media_debug
@@ -44,7 +46,7 @@ HRESULT StoredSound::Open(const std::string& path, GstClockTime timeout) {
     gst_bin_add_many(GST_BIN(pipeline_.Get()), src, parse, nullptr);
     gst_element_link(src, parse);
     g_signal_connect(parse, "pad-added", G_CALLBACK(OnPadAdded), this);
-    g_signal_connect(parse, "no-more-pads", G_CALLBACK(OnNoMorePads), this);
+    g_signal_connect(pipeline_.Get(), "deep-element-added", G_CALLBACK(OnDeepElementAdded), this);
     HRESULT hr = WaitForPreroll(timeout);
     if (FAILED(hr)) return hr;
     {
@@ -56,13 +58,47 @@ HRESULT StoredSound::Open(const std::string& path, GstClockTime timeout) {
     return LearnStreamTime();
 }
 
-void StoredSound::OnNoMorePads(GstElement* parsebin, gpointer self) {
-    auto* me = static_cast<StoredSound*>(self);
-    std::lock_guard lock(me->mutex_);
+void StoredSound::OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self) {
+    GstElementFactory* factory = gst_element_get_factory(element);
+    const char* klass =
+        factory ? gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS) : nullptr;
+    // After parsebin's own handler, which exposes the streams it knows.
+    if (klass && std::strstr(klass, "Demux"))
+        g_signal_connect_after(element, "no-more-pads", G_CALLBACK(OnDemuxerDone), self);
+}
+
+void StoredSound::OnDemuxerDone(GstElement* demuxer, gpointer self) {
+    bool audio = false;
+    GstIterator* pads = gst_element_iterate_src_pads(demuxer);
+    GValue item = G_VALUE_INIT;
+    while (!audio && gst_iterator_next(pads, &item) == GST_ITERATOR_OK) {
+        audio = IsAudio(GST_PAD(g_value_get_object(&item)));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(pads);
+    if (!audio) static_cast<StoredSound*>(self)->TellNoSound();
+}
+
+GstPadProbeReturn StoredSound::DropOtherStream(GstPad*, GstPadProbeInfo* info, gpointer self) {
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        // A file the demuxer does not list ahead (an elementary stream) is read to its end.
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS)
+            static_cast<StoredSound*>(self)->TellNoSound();
+        return GST_PAD_PROBE_OK;
+    }
+    return GST_PAD_PROBE_DROP;
+}
+
+void StoredSound::TellNoSound() {
+    std::lock_guard lock(mutex_);
     // Without sound no sink waits for a packet, and so no preroll ends the wait for one.
-    if (!me->appsink_)
-        gst_element_post_message(parsebin,
-                                 gst_message_new_application(GST_OBJECT(parsebin), nullptr));
+    if (appsink_ || told_no_sound_) return;
+    told_no_sound_ = true;
+    GstElement* pipeline = pipeline_.Get();
+    gst_element_post_message(
+        pipeline,
+        gst_message_new_application(GST_OBJECT(pipeline), gst_structure_new_empty("no-sound")));
 }
 
 void StoredSound::OnPadAdded(GstElement*, GstPad* pad, gpointer self) {
@@ -78,9 +114,10 @@ void StoredSound::OnPadAdded(GstElement*, GstPad* pad, gpointer self) {
         // The other streams' packets are dropped before their sink: a sink holding one while
         // the pipeline prerolls would hold the demuxer, and the sound would never come.
         gst_pad_add_probe(
-            pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-            [](GstPad*, GstPadProbeInfo*, gpointer) { return GST_PAD_PROBE_DROP; }, nullptr,
-            nullptr);
+            pad,
+            GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST |
+                            GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+            DropOtherStream, me, nullptr);
         sink = gst_element_factory_make("fakesink", nullptr);
         g_object_set(sink, "sync", FALSE, "async", FALSE, "enable-last-sample", FALSE, nullptr);
     }
@@ -160,10 +197,14 @@ HRESULT StoredSound::LearnStreamTime() {
     GstBuffer* buffer = gst_sample_get_buffer(first);
     const GstSegment* segment = gst_sample_get_segment(first);
     if (buffer && segment && GST_BUFFER_PTS_IS_VALID(buffer)) {
-        const GstClockTime stream =
-            gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
-        if (GST_CLOCK_TIME_IS_VALID(stream))
-            pts_to_stream_ = gint64(stream) - gint64(GST_BUFFER_PTS(buffer));
+        // Packets may start before the segment does (a demuxer's first sound a little ahead of
+        // its pictures): placed before its start, not dropped.
+        guint64 stream = 0;
+        const int sign = gst_segment_to_stream_time_full(segment, GST_FORMAT_TIME,
+                                                         GST_BUFFER_PTS(buffer), &stream);
+        if (sign != 0)
+            pts_to_stream_ =
+                (sign > 0 ? gint64(stream) : -gint64(stream)) - gint64(GST_BUFFER_PTS(buffer));
     }
     gst_sample_unref(first);
     return caps_ && pts_to_stream_ ? S_OK : VFW_E_INVALID_FILE_FORMAT;

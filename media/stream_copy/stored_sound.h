@@ -42,7 +42,12 @@ public:
 
 private:
     static void OnPadAdded(GstElement* parsebin, GstPad* pad, gpointer self);
-    static void OnNoMorePads(GstElement* parsebin, gpointer self);
+    static void OnDeepElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer self);
+    static void OnDemuxerDone(GstElement* demuxer, gpointer self);
+    /// Drops the packets of streams other than the sound.
+    static GstPadProbeReturn DropOtherStream(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    /// Ends the wait for the sound's preroll when it is known that there is no sound.
+    void TellNoSound();
     HRESULT WaitForPreroll(GstClockTime timeout);
     HRESULT TakeError();
     /// Some demuxers (MPEG transport streams) give each seek a segment that maps the same
@@ -52,6 +57,7 @@ private:
     GstRef<GstElement> pipeline_;
     std::mutex mutex_;  // guards appsink_, set from a streaming thread
     GstRef<GstElement> appsink_;
+    bool told_no_sound_ = false;
     GstRef<GstCaps> caps_;
     std::optional<gint64> pts_to_stream_;
 };
