@@ -100,6 +100,38 @@ TEST_F(CopySaveTest, CopiedPictureWithCompressedSound) {
     EXPECT_NEAR(file.audio_length_s, 30 / 25.0, 1 / 25.0);
 }
 
+// The sound copied as it is: with the picture copied too, and without a video codec (the
+// picture then uncompressed), where an ordinary audio compressor would be left out.
+TEST_F(CopySaveTest, CopiedSoundWithOrWithoutAVideoCodec) {
+    Open(TestMovie::Avi);  // MS-MPEG-4 v3 and MP3
+    Select(10, 40);
+    const struct {
+        const char* name;
+        bool copy_picture;
+        const char* video_codec;
+    } cases[] = {{"both", true, "msmpeg4v3"}, {"sound", false, "rawvideo"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.dialog_scripts.push_back([&c](frmCodecDialog& d) {
+            d.ListVideoCodecs->setCurrentRow(c.copy_picture ? 0 : -1);  // -1: none, as kept
+            d.ListAudioCodecs->setCurrentRow(0);
+            ASSERT_EQ(d.GetSelectedItemGuid(2), "copy");
+            d.CmdOK->click();
+        });
+        prompts.message_answers = {PromptAnswer::Yes};  // uncompressed, when asked
+        const QString target = Target(QStringLiteral("%1.avi").arg(c.name));
+        SaveAs(target);
+        const auto file = ReadSavedFile(target.toStdString());
+        EXPECT_EQ(file.video_codec, c.video_codec);
+        EXPECT_EQ(file.audio_codec, "mp3");
+        EXPECT_EQ(file.frames, FrameRun(10, 30));
+        EXPECT_GT(file.audio_length_s, 1.0);  // where a copy cuts the sound is tested with it
+    }
+    // Only the save without a video codec asked about saving uncompressed.
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].text.contains("uncompressed"));
+}
+
 // An ordinary compressor says nothing of copies.
 TEST_F(CopySaveTest, NoCountsWithoutTheCopy) {
     OpenCopyMovie(copy_test::kMpeg4);
