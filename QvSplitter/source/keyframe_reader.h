@@ -19,8 +19,6 @@ public:
 
     /// Forgets the keyframes known and starts reading those of `path`.
     void Start(const QString& path);
-    /// Forgets the keyframes known; nothing is read.
-    void Clear();
     /// Whether the read of the current movie has finished (an unreadable movie has none).
     bool Known() const { return known_; }
     /// The keyframes known, ascending; empty until the read has finished.
@@ -34,6 +32,7 @@ signals:
 
 private:
     void Join();
+    void Clear();  // forgets the keyframes known, after the read under way
     void Deliver(unsigned generation, std::vector<int64_t> frames);
 
     std::thread thread_;
