@@ -79,8 +79,12 @@ bool PeerTakes(GstPad* output, GstElement* source) {
 
 class CopySwitch final : public com::Object<IAMStreamCopy> {
 public:
-    CopySwitch(IUnknown* outer, GstElement* bin, std::vector<GroupPlan> groups)
-        : Object(outer), bin_(GstRef<GstElement>::Ref(bin)), groups_(std::move(groups)) {}
+    CopySwitch(IUnknown* outer, GstElement* bin, std::vector<GroupPlan> groups,
+               PictureFactsCache pictures)
+        : Object(outer),
+          bin_(GstRef<GstElement>::Ref(bin)),
+          groups_(std::move(groups)),
+          pictures_(std::move(pictures)) {}
 
     HRESULT CanCopy(LONG kind, BSTR* reason) override {
         if (reason) *reason = nullptr;
@@ -183,8 +187,9 @@ private:
 
 }  // namespace
 
-ComPtr<IUnknown> MakeCopySwitch(IUnknown* outer, GstElement* bin, std::vector<GroupPlan> groups) {
-    auto* made = new CopySwitch(outer, bin, std::move(groups));
+ComPtr<IUnknown> MakeCopySwitch(IUnknown* outer, GstElement* bin, std::vector<GroupPlan> groups,
+                                PictureFactsCache pictures) {
+    auto* made = new CopySwitch(outer, bin, std::move(groups), std::move(pictures));
     return ComPtr<IUnknown>::Adopt(made->Inner());
 }
 

@@ -46,7 +46,8 @@ struct IAMStreamCopy : IUnknown {
     /// Makes the group of `kind` copy, before the graph runs; the group's output pin then
     /// carries the stored format and is linked to the same multiplexer input as before.
     virtual HRESULT SetCopy(LONG kind) = 0;
-    /// The frames (video) or packets (sound) the group copies and re-encodes for its range.
+    /// The frames (video) or packets (sound) the group copies and re-encodes for its range,
+    /// once SetCopy has switched it (VFW_E_WRONG_STATE before).
     virtual HRESULT GetCopyCounts(LONG kind, LONG* copied, LONG* reencoded) = 0;
 
 protected:

@@ -105,7 +105,8 @@ GstClockTime ToClockTime(double seconds) {
     return static_cast<GstClockTime>(std::llround(seconds * GST_SECOND));
 }
 
-GstElement* BuildFrontEnd(const std::vector<GroupPlan>& groups, HRESULT* result) {
+GstElement* BuildFrontEnd(const std::vector<GroupPlan>& groups, PictureFactsCache& pictures,
+                          HRESULT* result) {
     *result = S_OK;
     if (!EnsureGstreamer()) {
         *result = E_FAIL;
@@ -115,7 +116,7 @@ GstElement* BuildFrontEnd(const std::vector<GroupPlan>& groups, HRESULT* result)
         *result = E_INVALIDARG;
         return nullptr;
     }
-    std::vector<GstElement*> sources = MakeGroupSources(groups, result);
+    std::vector<GstElement*> sources = MakeGroupSources(groups, pictures, result);
     if (sources.empty()) return nullptr;
     GstElement* bin = gst_bin_new("Front end");
     for (GstElement* source : sources) gst_bin_add(GST_BIN(bin), source);

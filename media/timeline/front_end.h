@@ -7,14 +7,16 @@
 
 #include <vector>
 
+#include "media/timeline/clip_frames.h"
 #include "media/timeline/timeline_plan.h"
 
 namespace media {
 
 /// A floating bin for the plan, or null with E_INVALIDARG for times the timeline cannot play
 /// (an empty or zero-length clip, a start past the end of its file) and another failure code
-/// for a source that cannot be read.
-GstElement* BuildFrontEnd(const std::vector<GroupPlan>& groups, HRESULT* result);
+/// for a source that cannot be read. The files' picture facts are learnt into `pictures`.
+GstElement* BuildFrontEnd(const std::vector<GroupPlan>& groups, PictureFactsCache& pictures,
+                          HRESULT* result);
 
 /// Nanoseconds of a time in seconds, to the nearest.
 GstClockTime ToClockTime(double seconds);

@@ -205,9 +205,9 @@ GstElement* MakeGroupSource(const GroupPlan& group, PictureFactsCache& pictures,
 
 }  // namespace
 
-std::vector<GstElement*> MakeGroupSources(const std::vector<GroupPlan>& groups, HRESULT* result) {
+std::vector<GstElement*> MakeGroupSources(const std::vector<GroupPlan>& groups,
+                                          PictureFactsCache& pictures, HRESULT* result) {
     *result = S_OK;
-    PictureFactsCache pictures;
     std::vector<GstElement*> sources;
     for (const GroupPlan& group : groups) {
         GstElement* source = MakeGroupSource(group, pictures, result);

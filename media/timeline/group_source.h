@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "media/timeline/clip_frames.h"
 #include "media/timeline/timeline_plan.h"
 
 namespace media {
@@ -16,7 +17,9 @@ namespace media {
 /// Floating appsrcs, one for each group in order (a file's pictures are opened once for all of
 /// them); none when one cannot be made: E_INVALIDARG for times its clips cannot play (nothing
 /// to play, a start past the end of the file, sound from a file without any), E_UNEXPECTED for
-/// a group of no known kind, another failure code for a file that cannot be read.
-std::vector<GstElement*> MakeGroupSources(const std::vector<GroupPlan>& groups, HRESULT* result);
+/// a group of no known kind, another failure code for a file that cannot be read. The files'
+/// picture facts are learnt into `pictures`.
+std::vector<GstElement*> MakeGroupSources(const std::vector<GroupPlan>& groups,
+                                          PictureFactsCache& pictures, HRESULT* result);
 
 }  // namespace media

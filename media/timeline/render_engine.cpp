@@ -38,10 +38,12 @@ public:
         ScrapIt();
         HRESULT hr = S_OK;
         std::vector<GroupPlan> groups = plan->Plan();
-        GstElement* bin = BuildFrontEnd(groups, &hr);
+        PictureFactsCache pictures;
+        GstElement* bin = BuildFrontEnd(groups, pictures, &hr);
         if (!bin) return hr;
         auto* filter = new Filter(GST_ELEMENT(gst_object_ref_sink(bin)));
-        filter->Aggregate(MakeCopySwitch(static_cast<IBaseFilter*>(filter), bin, std::move(groups)));
+        filter->Aggregate(MakeCopySwitch(static_cast<IBaseFilter*>(filter), bin, std::move(groups),
+                                         std::move(pictures)));
         front_end_ = ComPtr<IBaseFilter>::Adopt(filter);
         hr = CreateFilterGraph(IGraphBuilder::iid, graph_.PutVoid());
         if (SUCCEEDED(hr)) hr = graph_->AddFilter(front_end_.Get(), u"Front end");

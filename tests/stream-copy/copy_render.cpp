@@ -43,7 +43,8 @@ HRESULT BuildCut(const std::string& path, int first, int count, double rate, boo
     return out.copy ? S_OK : E_NOINTERFACE;
 }
 
-bool WriteGroups(IRenderEngine* engine, LONG groups, const std::string& target) {
+bool WriteGroups(IRenderEngine* engine, LONG groups, const std::string& target,
+                 const std::function<HRESULT()>& connected) {
     ComPtr<IGraphBuilder> graph;
     if (engine->GetFilterGraph(graph.Put()) != S_OK) return false;
     ComPtr<IBaseFilter> mux, writer;
@@ -58,6 +59,7 @@ bool WriteGroups(IRenderEngine* engine, LONG groups, const std::string& target) 
         if (engine->GetGroupOutputPin(g, pin.Put()) != S_OK || graph->Render(pin.Get()) != S_OK)
             return false;
     }
+    if (connected && connected() != S_OK) return false;
     auto control = graph.As<IMediaControl>(IMediaControl::iid);
     if (FAILED(control->Run())) return false;
     LONG code = 0;

@@ -1,6 +1,7 @@
 // A timeline with one clip, its render engine connected, and the front end's copy switch.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "com/activation.h"
@@ -20,8 +21,9 @@ struct CopyRender {
 HRESULT BuildCut(const std::string& path, int first, int count, double rate, bool sound,
                  CopyRender& out);
 
-/// Writes the first `groups` groups through the AVI multiplexer into `target`; false on an
-/// error.
-bool WriteGroups(IRenderEngine* engine, LONG groups, const std::string& target);
+/// Writes the first `groups` groups through the AVI multiplexer into `target`, calling
+/// `connected` (when given) once they are connected; false on an error or when it fails.
+bool WriteGroups(IRenderEngine* engine, LONG groups, const std::string& target,
+                 const std::function<HRESULT()>& connected = {});
 
 }  // namespace copy_test

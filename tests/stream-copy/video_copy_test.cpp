@@ -179,6 +179,23 @@ TEST(CopyBothTest, PictureAndSoundKeepTheirFormatsAndLineUp) {
     EXPECT_EQ(ShownPictures(target, 0, 20), ShownPictures(source, 17, 20));
 }
 
+// Switched once the pins are connected, the groups keep their multiplexer inputs.
+TEST(CopyBothTest, SwitchesAfterTheGroupsAreConnected) {
+    const std::string source = copy_test::CopyMoviePath(copy_test::kMpeg4Sound);
+    copy_test::CopyRender render;
+    ASSERT_EQ(copy_test::BuildCut(source, 17, 20, copy_test::kRate, true, render), S_OK);
+    const std::string target = TempFile("connected.avi");
+    ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 2, target, [&render] {
+        const HRESULT video = render.copy->SetCopy(0);
+        return FAILED(video) ? video : render.copy->SetCopy(1);
+    }));
+    render.engine->ScrapIt();
+    const render_test::SavedFile file = render_test::ReadSavedFile(target);
+    EXPECT_EQ(file.video_codec, "mpeg4");
+    EXPECT_EQ(file.audio_codec, "mp3");
+    EXPECT_EQ(ShownPictures(target, 0, 20), ShownPictures(source, 17, 20));
+}
+
 TEST(CopyBothTest, SoundAviCannotHoldIsRefusedWithItsReason) {
     const std::string source = copy_test::CopyMoviePath(copy_test::kMp4H264Aac);
     copy_test::CopyRender render;
