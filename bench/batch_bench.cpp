@@ -2,9 +2,11 @@
 // with MP3 sound, re-encoded to MS-MPEG-4 v3 and MP3, by one QvBatch run with --jobs 4 beside
 // ten ffmpeg runs of the same cuts started four at a time, in the same run. And the fixed cost
 // of a cut: one frame (at 30 s) uncompressed, QvBatch beside ffmpeg, in turns. And smart
-// copy (--video copy --audio copy) of 30 s: from a keyframe (10 s) beside ffmpeg's copy of the
-// same range, and from mid-GOP (15 s, 5 s after a keyframe) beside ffmpeg's re-encode of it,
-// since ffmpeg's copy snaps to a keyframe and so is not frame-exact.
+// copy (--video copy --audio copy) of 30 s: from a keyframe (frame 251) beside ffmpeg's copy of
+// the same range, and from mid-GOP (frame 375, 15 s) beside ffmpeg's re-encode of it, since
+// ffmpeg's copy snaps to a keyframe and so is not frame-exact. The movie stores a keyframe
+// every 250 frames; as ffmpeg's AVI muxer leaves frame 1 out (an empty chunk), they are
+// frames 0, 251, 501 and so on.
 //
 // Counters: ours_s, ffmpeg_s (median over the iterations, whole batch), ratio = ours / ffmpeg.
 #include <benchmark/benchmark.h>
@@ -125,18 +127,18 @@ void BM_OneFrameCut(benchmark::State& state) {
 
 BENCHMARK(BM_OneFrameCut)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// 30 s from `start_s` copied by QvBatch, beside ffmpeg with `ffmpeg_codecs` on the same range.
-void CopyBeside(benchmark::State& state, int start_s, std::vector<std::string> ffmpeg_codecs) {
+// 30 s from frame `first` copied by QvBatch, beside ffmpeg with `ffmpeg_codecs` on the same
+// range.
+void CopyBeside(benchmark::State& state, int first, std::vector<std::string> ffmpeg_codecs) {
     const std::string dir = TestMovieFolder();
     const std::string ours_out = dir + "/bench-copy-" + std::to_string(getpid()) + ".avi";
     const std::string theirs_out = dir + "/bench-copy-ff-" + std::to_string(getpid()) + ".avi";
     std::vector<std::string> ffmpeg = {
-        "ffmpeg", "-v",         "error", "-y", "-ss", std::to_string(start_s),
+        "ffmpeg", "-v",         "error", "-y", "-ss", std::to_string(first / 25.0),
         "-i",     BenchMovie(), "-t",    "30"};
     ffmpeg.insert(ffmpeg.end(), ffmpeg_codecs.begin(), ffmpeg_codecs.end());
     ffmpeg.push_back(theirs_out);
-    const std::string start = std::to_string(start_s * 25),
-                      end = std::to_string(start_s * 25 + 750);
+    const std::string start = std::to_string(first), end = std::to_string(first + 750);
     RunPaired(
         state, [&] { return Succeeded(SpawnQuiet(ffmpeg)); },
         [&] {
@@ -149,12 +151,12 @@ void CopyBeside(benchmark::State& state, int start_s, std::vector<std::string> f
 }
 
 // Target: ratio at most 1.5.
-void BM_CopyFromKeyframe(benchmark::State& state) { CopyBeside(state, 10, {"-c", "copy"}); }
+void BM_CopyFromKeyframe(benchmark::State& state) { CopyBeside(state, 251, {"-c", "copy"}); }
 BENCHMARK(BM_CopyFromKeyframe)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Target: ratio at most 0.25.
 void BM_CopyFromMidGop(benchmark::State& state) {
-    CopyBeside(state, 15, {"-c:v", "mpeg4", "-c:a", "libmp3lame"});
+    CopyBeside(state, 375, {"-c:v", "mpeg4", "-c:a", "libmp3lame"});
 }
 BENCHMARK(BM_CopyFromMidGop)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 

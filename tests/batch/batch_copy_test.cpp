@@ -97,23 +97,36 @@ TEST_F(BatchCopy, LongGopMovieReencodesOnlyTheFramesBeforeItsFirstKeyframe) {
     }
 }
 
-// Copied video beside sound compressed by the chosen compressor, in one file.
-TEST_F(BatchCopy, CopiedVideoBesideCompressedSound) {
+// Copy for one stream and a compressor for the other, or copy for both, in one file; copied
+// sound keeps its format and the picture's length within a frame (MP3 coded afresh pads to
+// its own frames of 26 ms and adds the encoder's delay).
+TEST_F(BatchCopy, CopyForEitherStreamBesideACompressorForTheOther) {
     const QString source = FfmpegMovie(
         "copy-mpeg4-g10-pcm.avi",
         {"-c:v", "mpeg4", "-q:v", "3", "-g", "10", "-bf", "0", "-c:a", "pcm_s16le", "-f", "avi"},
         2.0);
-    const QString out = Out("mixed.avi");
-    BatchResult r = RunBatch({"--start", "15", "--end", "40", "--video", "copy", "--audio",
-                              "lamemp3enc", "-o", out, source});
-    ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QLatin1String("; 20 frames copied, 5 re-encoded")));
-    EXPECT_EQ(PacketHashes(out).mid(5), PacketHashes(source).mid(20, 20));
-    const render_test::SavedFile saved = ReadSavedFile(out.toStdString());
-    EXPECT_EQ(saved.frames, FrameRun(15, 25));
-    EXPECT_EQ(saved.video_codec, "mpeg4");
-    EXPECT_EQ(saved.audio_codec, "mp3");
-    EXPECT_NEAR(saved.audio_length_s, 1.0, 0.06);
+    struct Case {
+        QString video, audio;
+        std::string video_codec, audio_codec;
+        double sound_within_s;
+    } cases[] = {{"copy", "lamemp3enc", "mpeg4", "mp3", 0.06},
+                 {"avenc_msmpeg4", "copy", "msmpeg4v3", "pcm_s16le", 0.04},
+                 {"copy", "copy", "mpeg4", "pcm_s16le", 0.04}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.video + " " + c.audio).toStdString());
+        const QString out = Out("mixed.avi");
+        BatchResult r = RunBatch({"--force", "--start", "15", "--end", "40", "--video", c.video,
+                                  "--audio", c.audio, "-o", out, source});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const render_test::SavedFile saved = ReadSavedFile(out.toStdString());
+        EXPECT_EQ(saved.frames, FrameRun(15, 25));
+        EXPECT_EQ(saved.video_codec, c.video_codec);
+        EXPECT_EQ(saved.audio_codec, c.audio_codec);
+        EXPECT_NEAR(saved.audio_length_s, 1.0, c.sound_within_s);
+        if (c.video != "copy") continue;
+        EXPECT_TRUE(r.out.contains(QLatin1String("; 20 frames copied, 5 re-encoded")));
+        EXPECT_EQ(PacketHashes(out).mid(5), PacketHashes(source).mid(20, 20));
+    }
 }
 
 // VP8 has no place in AVI: the input fails with the reason, nothing is written, and the
