@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -12,6 +13,7 @@
 #include <QTextEdit>
 
 #include "com/activation.h"
+#include "media/stream_copy/stream_copy.h"
 #include "prompts/user_prompts.h"
 #include "shell/busy_cursor.h"
 #include "shell/window_parts.h"
@@ -62,16 +64,19 @@ Bstr ToBstr(const QString& text) {
 
 }  // namespace
 
-bool frmCodecDialog::Popup(IUnknown* pGraph, QWidget* owner, UserPrompts& prompts) {
+bool frmCodecDialog::Popup(IUnknown* pGraph, QWidget* owner, UserPrompts& prompts,
+                           std::function<QString()> copy_plan) {
     Kept().graph = ComPtr<IUnknown>(pGraph);
     bInsertFailed = false;
+    bVideoCopied = false;
     {
         frmCodecDialog dialog(owner, prompts);
+        dialog.copy_plan_ = copy_plan;
         dialog.Load();
         prompts.RunDialog(dialog);
     }
     bool result = !bCodecCancelled;
-    if (result && bInsertFailed) result = Popup(pGraph, owner, prompts);
+    if (result && bInsertFailed) result = Popup(pGraph, owner, prompts, std::move(copy_plan));
     Kept().graph.Reset();  // the graph belongs to the render run
     return result;
 }
@@ -94,6 +99,9 @@ frmCodecDialog::frmCodecDialog(QWidget* owner, UserPrompts& prompts)
     ListVideoCodecs = new QListWidget(FrameCodecs);
     ListAudioCodecs = new QListWidget(FrameCodecs);
     ListAudioCodecs->hide();
+    lblCopyNote = new QLabel(FrameCodecs);
+    lblCopyNote->setWordWrap(true);
+    lblCopyNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     CmdAbout = new QPushButton(QStringLiteral("About..."), FrameCodecs);
     CmdConfig = new QPushButton(QStringLiteral("Configure..."), FrameCodecs);
     CmdOK = new QPushButton(QStringLiteral("OK"), FrameCodecs);
@@ -102,8 +110,9 @@ frmCodecDialog::frmCodecDialog(QWidget* owner, UserPrompts& prompts)
     CmdConfig->setEnabled(false);
     CmdOK->setDefault(true);
     PlaceTwips(TabStripCodecs, 0, 0, kInnerWidth, 360);
-    PlaceTwips(ListVideoCodecs, 0, 400, kInnerWidth, 3200);
-    PlaceTwips(ListAudioCodecs, 0, 400, kInnerWidth, 3200);
+    PlaceTwips(ListVideoCodecs, 0, 400, kInnerWidth, 2880);
+    PlaceTwips(ListAudioCodecs, 0, 400, kInnerWidth, 2880);
+    PlaceTwips(lblCopyNote, 0, 3310, kInnerWidth, 420);
     const double button_top = 3750, button_width = 1335;
     PlaceTwips(CmdAbout, 0, button_top, button_width, 375);
     PlaceTwips(CmdConfig, 1480, button_top, button_width, 375);
@@ -115,9 +124,12 @@ frmCodecDialog::frmCodecDialog(QWidget* owner, UserPrompts& prompts)
         bool video = TabStripCodecs->tabText(index) == QLatin1String("Video Codec");
         ListAudioCodecs->setVisible(!video);
         ListVideoCodecs->setVisible(video);
+        ShowCopyNote();
     });
-    for (QListWidget* list : {ListVideoCodecs, ListAudioCodecs})
+    for (QListWidget* list : {ListVideoCodecs, ListAudioCodecs}) {
         connect(list, &QListWidget::itemClicked, this, [this] { EnableAboutConfigButtons(); });
+        connect(list, &QListWidget::currentRowChanged, this, [this] { ShowCopyNote(); });
+    }
     connect(CmdAbout, &QPushButton::clicked, this, [this] { ShowCodecWindow(false); });
     connect(CmdConfig, &QPushButton::clicked, this, [this] { ShowCodecWindow(true); });
     connect(CmdOK, &QPushButton::clicked, this, [this] { Ok(); });
@@ -141,17 +153,19 @@ void frmCodecDialog::Load() {
     SelectKeptChoice(ListVideoCodecs, Kept().video_guids.Get(), kVideoCodecKey);
     SelectKeptChoice(ListAudioCodecs, Kept().audio_guids.Get(), kAudioCodecKey);
     EnableAboutConfigButtons();
+    ShowCopyNote();
 }
 
-// The entry chosen at the last save, found by its identifier; none on the first save or when
-// that codec has gone.
+// The entry chosen at the last save, found by its identifier; none on the first save, when
+// that codec has gone, or when it is a copy this movie does not allow.
 void frmCodecDialog::SelectKeptChoice(QListWidget* list, IStringList* guids, const char* key) {
     const QVariant kept = Settings().value(QLatin1String(key));
     if (!kept.isValid() || !guids) return;
     for (int row = 0; row < list->count(); ++row) {
         Bstr guid;
         if (SUCCEEDED(guids->Get(row, guid.Put())) &&
-            QString::fromStdString(guid.Utf8()) == kept.toString()) {
+            QString::fromStdString(guid.Utf8()) == kept.toString() &&
+            (list->item(row)->flags() & Qt::ItemIsEnabled)) {
             list->setCurrentRow(row);
             return;
         }
@@ -201,9 +215,40 @@ void frmCodecDialog::ListCodecs() {
 
 void frmCodecDialog::CodecListed(const QString& name, BSTR guid, LONG category) {
     bool video = category == CodecCategoryVideo;
-    (video ? ListVideoCodecs : ListAudioCodecs)->addItem(name);
+    auto* item = new QListWidgetItem(name, video ? ListVideoCodecs : ListAudioCodecs);
+    if (Utf8FromBstr(guid) == media::kStreamCopyId) OfferCopy(item, video ? 0 : 1);
     if (IStringList* list = (video ? Kept().video_guids : Kept().audio_guids).Get())
         list->Add(guid);
+}
+
+// The copy entry stays usable only where the render graph's front end can copy this movie's
+// stream of `kind` (0 video, 1 sound); elsewhere it is shown off, with the reason after a dash
+// and on the line under the list.
+void frmCodecDialog::OfferCopy(QListWidgetItem* item, LONG kind) {
+    ComPtr<media::IAMStreamCopy> copy = media::FindStreamCopy(Kept().graph.Get());
+    Bstr reason;
+    if (copy && copy->CanCopy(kind, reason.Put()) == S_OK) return;
+    QString why = QString::fromStdString(reason.Utf8());
+    if (why.isEmpty())
+        why = kind == 0 ? QStringLiteral("this movie's video cannot be copied in this save")
+                        : QStringLiteral("this movie's sound cannot be copied in this save");
+    item->setText(item->text() + QStringLiteral(" \u2013 ") + why);
+    item->setToolTip(why);
+    item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+    copy_refused_[kind] = QStringLiteral("Direct stream copy cannot be used: ") + why + u'.';
+}
+
+bool frmCodecDialog::ChoseCopy(int category) const {
+    return GetSelectedItemGuid(category) == QLatin1String(media::kStreamCopyId);
+}
+
+// The line under the lists: why the shown list's copy entry is off, or while the picture is
+// to be copied, how the range splits.
+void frmCodecDialog::ShowCopyNote() {
+    QString note = copy_refused_[TabStripCodecs->currentIndex() == 0 ? 0 : 1];
+    if (note.isEmpty() && ChoseCopy(1) && copy_plan_) note = copy_plan_();
+    lblCopyNote->setText(note);
+    lblCopyNote->setVisible(!note.isEmpty());
 }
 
 QString frmCodecDialog::GetSelectedItemGuid(int category) const {
@@ -252,7 +297,9 @@ void frmCodecDialog::Ok() {
     QString audio = GetSelectedItemGuid(2);
     bool video_selected =
         ListVideoCodecs->currentItem() && ListVideoCodecs->currentItem()->isSelected();
-    if (video_selected && trellon_) {
+    // Without a video codec the sound is not compressed either, though it may still be copied.
+    if (!video_selected && !ChoseCopy(2)) audio.clear();
+    if ((video_selected || !audio.isEmpty()) && trellon_) {
         Bstr video_id = ToBstr(video), audio_id = ToBstr(audio);
         tagTrellonError result = tlErrorGeneric;
         trellon_->InsertCompressorIntoRenderedGraph(Kept().graph.Get(), video_id.Get(),
@@ -269,10 +316,11 @@ void frmCodecDialog::Ok() {
             bCodecCancelled = answer != PromptAnswer::Yes;
         }
     }
-    // Kept for the next save; without a video codec the sound is not compressed either.
+    // Kept for the next save.
     if (!bInsertFailed) {
         Settings().setValue(QLatin1String(kVideoCodecKey), video);
-        Settings().setValue(QLatin1String(kAudioCodecKey), video_selected ? audio : QString());
+        Settings().setValue(QLatin1String(kAudioCodecKey), audio);
+        bVideoCopied = video == QLatin1String(media::kStreamCopyId);
     }
     accept();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 #include "codec-component/trellon.h"
 #include "com/com_ptr.h"
@@ -10,6 +11,8 @@
 
 class QCheckBox;
 class QFrame;
+class QLabel;
+class QListWidgetItem;
 class QListWidget;
 class QPushButton;
 class QTabBar;
@@ -26,8 +29,10 @@ class frmCodecDialog : public QDialog {
     Q_OBJECT
 public:
     /// Shows the dialog modally over `owner` with the render graph; false when the user
-    /// cancelled (or declined to choose again after a failed insertion).
-    static bool Popup(IUnknown* pGraph, QWidget* owner, UserPrompts& prompts);
+    /// cancelled (or declined to choose again after a failed insertion). `copy_plan` gives the
+    /// line shown under the lists while direct stream copy is the video choice.
+    static bool Popup(IUnknown* pGraph, QWidget* owner, UserPrompts& prompts,
+                      std::function<QString()> copy_plan = {});
 
     /// The identifier of the selected entry: 1 video list, 2 audio list, 0 the current tab's.
     QString GetSelectedItemGuid(int category) const;
@@ -35,6 +40,7 @@ public:
     // Fields that keep their values from one showing to the next.
     static inline bool bCodecCancelled = false;
     static inline bool bInsertFailed = false;
+    static inline bool bVideoCopied = false;  // the last OK chose direct stream copy for video
 
     QTextEdit* Text1 = nullptr;
     QCheckBox* Check1 = nullptr;
@@ -42,6 +48,7 @@ public:
     QTabBar* TabStripCodecs = nullptr;
     QListWidget* ListVideoCodecs = nullptr;
     QListWidget* ListAudioCodecs = nullptr;
+    QLabel* lblCopyNote = nullptr;  // why the shown copy entry is off, or how a copy splits
     QPushButton* CmdAbout = nullptr;
     QPushButton* CmdConfig = nullptr;
     QPushButton* CmdOK = nullptr;
@@ -61,11 +68,16 @@ private:
     void SelectKeptChoice(QListWidget* list, IStringList* guids, const char* key);
     bool UncompressedAgreed();
     void EnableAboutConfigButtons();
+    void OfferCopy(QListWidgetItem* item, LONG kind);
+    void ShowCopyNote();
+    bool ChoseCopy(int category) const;
     void ShowCodecWindow(bool configure);
     void Ok();
     void Cancel();
 
     UserPrompts& prompts_;
+    std::function<QString()> copy_plan_;
+    QString copy_refused_[2];  // why the video (0) and the audio (1) copy entries are off
     com::ControlSite trellon_site_;
     ComPtr<ITrellonObj> trellon_;
 };

@@ -5,6 +5,7 @@
 #include <QProgressBar>
 
 #include "com/activation.h"
+#include "media/stream_copy/stream_copy.h"
 #include "output-file/output_file.h"
 #include "render-recipe/progress_watch.h"
 #include "render-recipe/render_recipe.h"
@@ -12,6 +13,8 @@
 #include "shell/busy_cursor.h"
 #include "shell/command_enabling.h"
 #include "shell/frm_splitter.h"
+#include "source/keyframe_rules.h"
+#include "source/keyframes.h"
 
 const char* const kInvalidTimesMessage =
     "Error creating file.  Verify that the start/stop times are valid before continuing.";
@@ -27,6 +30,7 @@ struct RenderRun {
     ComPtr<IMediaControl> graph;
     ComPtr<IMediaEvent> events;
     ComPtr<IMediaPosition> position;
+    ComPtr<media::IAMStreamCopy> copy;  // set when the picture is copied
 };
 
 // The pointer during the run; the Save command restores the normal one afterwards.
@@ -61,6 +65,20 @@ HRESULT BuildGraph(frmSplitter& f, RenderRun& run, const std::string& write_path
     return S_OK;
 }
 
+// With the picture copied: how many frames were copied and how many re-encoded; empty else.
+QString CopyCounts(const RenderRun& run) {
+    LONG copied = 0, reencoded = 0;
+    if (!run.copy || FAILED(run.copy->GetCopyCounts(0, &copied, &reencoded))) return {};
+    return CopyCountsText(copied, reencoded);
+}
+
+void ShowCopyCounts(frmSplitter& f, const RenderRun& run) {
+    const QString counts = CopyCounts(run);
+    if (counts.isEmpty()) return;
+    f.ProgressBar1->setFormat(counts);
+    f.ProgressBar1->setTextVisible(true);
+}
+
 // Step 18: polls the running graph until it completes, fails or the user cancels.
 HRESULT PollUntilDone(frmSplitter& f, RenderRun& run, const ClipTimes& t) {
     QProgressBar* bar = f.ProgressBar1;
@@ -69,6 +87,7 @@ HRESULT PollUntilDone(frmSplitter& f, RenderRun& run, const ClipTimes& t) {
     for (;;) {
         double now = 0;
         run.position->get_CurrentPosition(&now);
+        ShowCopyCounts(f, run);
         Pump();
         if (watch.Stalled(now, ProgressWatch::Clock::now())) return VFW_E_TIMEOUT;
         if (t.length > 0) {
@@ -119,6 +138,7 @@ HRESULT RunGraph(frmSplitter& f, RenderRun& run, const ClipTimes& t) {
 // Step 20, on every path.
 void Finish(frmSplitter& f, RenderRun& run) {
     f.ProgressBar1->setVisible(false);
+    f.ProgressBar1->setTextVisible(false);
     f.mnuSave->setEnabled(true);
     f.ToolButton(QStringLiteral("SaveAs"))->setEnabled(true);
     if (run.engine) run.engine->ScrapIt();
@@ -137,10 +157,14 @@ void ReportNotSaved(frmSplitter& f, const std::string& cause) {
                         PromptIcon::Critical, PromptButtons::Ok);
 }
 
-// After the run: the finished file takes the target's place; a failed one says why.
-void PlaceResult(frmSplitter& f, OutputFile& out, HRESULT hr, bool replace) {
+// After the run: the finished file takes the target's place; a failed one says why. True when
+// the file is in place.
+bool PlaceResult(frmSplitter& f, OutputFile& out, HRESULT hr, bool replace) {
     const std::string target = f.lblWriteFileName->text().toStdString();
-    if (hr == S_OK && !out.Commit(replace)) ReportNotSaved(f, OutputErrorText(out.error(), target));
+    if (hr == S_OK) {
+        if (out.Commit(replace)) return true;
+        ReportNotSaved(f, OutputErrorText(out.error(), target));
+    }
     if (hr == E_INVALIDARG) {
         WarnInvalidTimes(f);
     } else if (hr == VFW_E_TIMEOUT) {
@@ -151,6 +175,7 @@ void PlaceResult(frmSplitter& f, OutputFile& out, HRESULT hr, bool replace) {
         ReportNotSaved(f, cause ? OutputErrorText(cause, target)
                                 : "the media framework stopped with an error while writing");
     }
+    return false;
 }
 
 }  // namespace
@@ -171,12 +196,16 @@ void RenderTrimmedClip(frmSplitter& f, bool replace) {
         return;
     }
     SetPointer(Qt::ArrowCursor);
-    if (!frmCodecDialog::Popup(run.graph.Get(), &f, f.Prompts())) {
+    if (!frmCodecDialog::Popup(run.graph.Get(), &f, f.Prompts(),
+                               [&f] { return CopyPlanLine(f); })) {
         EnableCommands(f);
         Finish(f, run);
         return;
     }
+    if (frmCodecDialog::bVideoCopied) run.copy = media::FindStreamCopy(run.graph.Get());
     hr = RunGraph(f, run, t);
+    const QString counts = CopyCounts(run);
     Finish(f, run);  // the writer lets go of the file
-    PlaceResult(f, out, hr, replace);
+    if (PlaceResult(f, out, hr, replace) && !counts.isEmpty())
+        f.lblNet->setText(QStringLiteral("Saved: ") + counts + u'.');
 }

@@ -13,6 +13,7 @@
 #include "shell/help_windows.h"
 #include "shell/layout_pass.h"
 #include "shell/tools.h"
+#include "source/keyframes.h"
 #include "source/open_movie.h"
 #include "source/selection_editing.h"
 #include "source/selection_undo.h"
@@ -80,6 +81,8 @@ const struct {
     {&frmSplitter::mnuRedo, RedoSelection},
     {&frmSplitter::mnuMarkStart, MarkStartAtSelected},
     {&frmSplitter::mnuMarkEnd, MarkEndAtSelected},
+    {&frmSplitter::mnuPreviousKeyframe, GoToPreviousKeyframe},
+    {&frmSplitter::mnuNextKeyframe, GoToNextKeyframe},
     {&frmSplitter::mnuPlaySelection, PlaySelection},
     {&frmSplitter::mnuHideSelected, ToggleSelectedPanel},
     {&frmSplitter::mnuBatchEncoder, StartBatchEncoder},

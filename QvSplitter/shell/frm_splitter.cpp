@@ -10,6 +10,9 @@
 #include "shell/shutdown.h"
 #include "shell/tool_pictures.h"
 #include "source/file_helpers.h"
+#include "source/keyframe_marks.h"
+#include "source/keyframe_reader.h"
+#include "source/keyframes.h"
 #include "source/open_movie.h"
 #include "source/source_handlers.h"
 #include "tickbar/qv_tick.h"
@@ -122,6 +125,7 @@ struct RangePanel {
     QPushButton* down;
     QFrame* strip;
     TwipsLabel* picture;
+    QLabel* key;
 };
 
 // The start and end panels look alike: title, frame and time, words, the apply button with
@@ -149,6 +153,7 @@ RangePanel BuildRangePanel(QWidget* client, double left, const RangeLook& look) 
     p.down->setToolTip(QStringLiteral("Hold down ENTER key to scroll down"));
     p.strip = Strip(p.panel, look.strip_colour, P - 255, 825);
     p.picture = Picture(client, left);
+    p.key = new KeyframeBadge(p.frame);
     // The selection controls show once a movie is open.
     for (QWidget* w : std::initializer_list<QWidget*>{p.apply, p.entry, p.up, p.down, p.strip})
         w->hide();
@@ -179,11 +184,13 @@ frmSplitter::frmSplitter(UserPrompts* prompts) {
     sTempDirectory = GetTempFolder();
     if (!sTempDirectory.isEmpty() && !sTempDirectory.endsWith(u'/')) sTempDirectory += u'/';
     CreateMediaDet(oMediaDet.Put());
+    oKeyframes = new KeyframeReader(this);
 
     tmrTimer = new QTimer(this);
     tmrTimer->setInterval(1000);
     source_events_ = ConnectSourceHandlers(*this);
     ConnectCommands(*this);
+    ConnectKeyframeMarks(*this);  // after the label reactions, which it extends
     tmrTimer->start();
     setAcceptDrops(true);
 }
@@ -238,6 +245,9 @@ void frmSplitter::BuildMenus() {
     mnuEdit->addSeparator();
     mnuMarkStart = mnuEdit->addAction(QStringLiteral("Set &Start to Selected Frame"));
     mnuMarkEnd = mnuEdit->addAction(QStringLiteral("Set &End to Selected Frame"));
+    mnuEdit->addSeparator();
+    mnuPreviousKeyframe = mnuEdit->addAction(QStringLiteral("&Previous Keyframe"));
+    mnuNextKeyframe = mnuEdit->addAction(QStringLiteral("&Next Keyframe"));
 
     mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
     mnuHideSelected = mnuTools->addAction(QStringLiteral("Hide Selected Panel"));
@@ -267,9 +277,11 @@ void frmSplitter::BuildMenus() {
     mnuMarkStart->setShortcut(QKeySequence(Qt::Key_I));
     mnuMarkEnd->setShortcut(QKeySequence(Qt::Key_O));
     mnuPlaySelection->setShortcut(QKeySequence(Qt::Key_Space));
+    mnuPreviousKeyframe->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Left));
+    mnuNextKeyframe->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Right));
     mnuGenHelp->setShortcut(QKeySequence(Qt::Key_F1));
-    for (QAction* entry :
-         {mnuSave, mnuPlay, mnuUndo, mnuRedo, mnuMarkStart, mnuMarkEnd, mnuPlaySelection})
+    for (QAction* entry : {mnuSave, mnuPlay, mnuUndo, mnuRedo, mnuMarkStart, mnuMarkEnd,
+                           mnuPlaySelection, mnuPreviousKeyframe, mnuNextKeyframe})
         entry->setEnabled(false);
 }
 
@@ -367,6 +379,7 @@ void frmSplitter::BuildSelectedPanel(QWidget* client) {
     ctrlSlider->setTickInterval(100);
     PlaceTwips(ctrlSlider, 45, 810, P - 105, 420);
     picPreview = Picture(client, 135);
+    lblSelectedKey = new KeyframeBadge(lblCurrentFrameValue);
     for (QWidget* w : {static_cast<QWidget*>(ctrlSlider), static_cast<QWidget*>(Command1),
                        static_cast<QWidget*>(Command2)})
         w->hide();
@@ -380,7 +393,7 @@ void frmSplitter::BuildStartPanel(QWidget* client) {
     pnlStart = p.panel, Label4 = p.title, lblStartFrameValue = p.frame;
     lblStartTimeValue = p.time, Label7 = p.words, cmdSelStart = p.apply, txtStart = p.entry;
     cmdStartUp = p.up, cmdStartDown = p.down, picStartSlider = p.strip;
-    imgPreviewStart = p.picture;
+    imgPreviewStart = p.picture, lblStartKey = p.key;
 }
 
 void frmSplitter::BuildEndPanel(QWidget* client) {
@@ -394,7 +407,7 @@ void frmSplitter::BuildEndPanel(QWidget* client) {
     pnlEnd = p.panel, Label5 = p.title, lblStopFrameValue = p.frame;
     lblStopTimeValue = p.time, Label9 = p.words, cmdSetStop = p.apply, txtEnd = p.entry;
     cmdEndUp = p.up, cmdEndDown = p.down, picEndSlider = p.strip;
-    imgPreviewStop = p.picture;
+    imgPreviewStop = p.picture, lblEndKey = p.key;
 }
 
 void frmSplitter::BuildPositionBar(QWidget* client) {
@@ -415,6 +428,7 @@ void frmSplitter::BuildPositionBar(QWidget* client) {
     for (TwipsLabel* marker : {imgSplitter, imgSplitter2}) marker->setCursor(Qt::SizeHorCursor);
     picSplitter->hide();
     picSplitter2->hide();
+    picKeyframes = new KeyframeMarks(PositionBar);
     PositionBar->setEnabled(false);
     PositionBar->hide();
 }

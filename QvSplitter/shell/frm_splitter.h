@@ -18,6 +18,8 @@
 #include "shell/window_parts.h"
 #include "source/selection_history.h"
 
+class KeyframeMarks;
+class KeyframeReader;
 class QvTick;
 
 class frmSplitter : public QMainWindow {
@@ -53,9 +55,10 @@ public:
     bool bAutoButton = false;
     bool bCancel = false;
     bool bPlayTrimmed = false;
-    bool bOpening = false;               // an Open is under way; another is refused until it ends
-    SelectionHistory oSelectionHistory;  // the selection's past ranges, for undo and redo
-    bool bHoldSelectionHistory = false;  // a change of several steps records only its end
+    bool bOpening = false;                 // an Open is under way; another is refused until it ends
+    SelectionHistory oSelectionHistory;    // the selection's past ranges, for undo and redo
+    bool bHoldSelectionHistory = false;    // a change of several steps records only its end
+    KeyframeReader* oKeyframes = nullptr;  // the open movie's keyframes, read in the background
 
     // Where the program lives and what start-up found there.
     QString sProgramFolder;       // companion tools and help files
@@ -77,6 +80,8 @@ public:
     QAction* mnuRedo = nullptr;
     QAction* mnuMarkStart = nullptr;
     QAction* mnuMarkEnd = nullptr;
+    QAction* mnuPreviousKeyframe = nullptr;
+    QAction* mnuNextKeyframe = nullptr;
     QMenu* mnuTools = nullptr;
     QAction* mnuHideSelected = nullptr;
     QAction* mnuBlank2 = nullptr;
@@ -116,6 +121,7 @@ public:
     SelectionSlider* ctrlSlider = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
+    QLabel* lblSelectedKey = nullptr;  // the keyframe badge beside the frame number
 
     // Start panel.
     QFrame* pnlStart = nullptr;
@@ -129,6 +135,7 @@ public:
     QPushButton* cmdStartUp = nullptr;
     QPushButton* cmdStartDown = nullptr;
     QFrame* picStartSlider = nullptr;
+    QLabel* lblStartKey = nullptr;
 
     // End panel.
     QFrame* pnlEnd = nullptr;
@@ -142,6 +149,7 @@ public:
     QPushButton* cmdEndUp = nullptr;
     QPushButton* cmdEndDown = nullptr;
     QFrame* picEndSlider = nullptr;
+    QLabel* lblEndKey = nullptr;
 
     // Tick bar and position bar.
     QvTick* QvTick1 = nullptr;
@@ -152,6 +160,7 @@ public:
     TwipsLabel* lblSelected = nullptr;
     TwipsLabel* picSplitter = nullptr;
     TwipsLabel* picSplitter2 = nullptr;
+    KeyframeMarks* picKeyframes = nullptr;
 
     // The hidden file strip: its labels serve as state.
     QWidget* picTop = nullptr;

@@ -13,6 +13,7 @@
 #include "source/clip_text.h"
 #include "source/file_helpers.h"
 #include "source/file_names.h"
+#include "source/keyframes.h"
 #include "source/position_bar.h"
 #include "source/selection_editing.h"
 #include "source/selection_undo.h"
@@ -97,6 +98,7 @@ void ShowOpenedFrameLabels(frmSplitter& f) {
 void SetUpWindow(frmSplitter& f, ComPtr<IMediaDet> detector, const QString& name,
                  const StreamScan& scan, BusyCursor& busy) {
     ForgetPreviousPictures(f);
+    ReadKeyframesOfMovie(f, name);
     f.lblSelected->hide();
     f.oMediaDet = std::move(detector);
     f.dPictureAspect = scan.picture_aspect;

@@ -97,7 +97,8 @@ void MarkEndAtSelected(frmSplitter& f) {
 }
 
 void EnableSelectionCommands(frmSplitter& f, bool enabled) {
-    for (QAction* entry : {f.mnuMarkStart, f.mnuMarkEnd, f.mnuPlaySelection})
+    for (QAction* entry : {f.mnuMarkStart, f.mnuMarkEnd, f.mnuPlaySelection, f.mnuPreviousKeyframe,
+                           f.mnuNextKeyframe})
         entry->setEnabled(enabled && f.bFileLoaded);
     if (enabled)
         EnableUndo(f);

@@ -1,6 +1,7 @@
 // The codec dialog on its own: the lists from the component, the information text's setting,
 // insertion errors with their two answers, and OK without a video entry.
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
@@ -32,7 +33,7 @@ TEST_F(CodecSelectionDialogTest, ListsStartWithCopyAndNoCompressionAndNothingSel
         video = d.ListVideoCodecs->count();
         audio = d.ListAudioCodecs->count();
         for (QListWidget* list : {d.ListVideoCodecs, d.ListAudioCodecs}) {
-            EXPECT_EQ(list->item(0)->text(), "Direct stream copy");
+            EXPECT_TRUE(list->item(0)->text().startsWith("Direct stream copy"));
             EXPECT_EQ(list->item(kNoCompressionRow)->text(), "<<< No Compression >>>");
         }
         EXPECT_EQ(d.ListVideoCodecs->currentRow(), -1);
@@ -156,6 +157,40 @@ TEST_F(CodecSelectionDialogTest, KeepsTheLastChoiceAndAsksBeforeSavingUncompress
     });
     EXPECT_TRUE(frmCodecDialog::Popup(EmptyGraph().Get(), window.get(), prompts));
     EXPECT_EQ(prompts.messages.size(), 2u);  // a chosen "No Compression" needs no question
+}
+
+// Without a render front end that can copy, the copy entries are shown off, each with its
+// reason, and neither a click nor the last save's choice selects them.
+TEST_F(CodecSelectionDialogTest, CopyThatCannotWorkIsGreyedWithItsReason) {
+    Settings().setValue(kVideoCodecKey, "copy");
+    Settings().setValue(kAudioCodecKey, "copy");
+    prompts.dialog_scripts.push_back([&](frmCodecDialog& d) {
+        const struct {
+            QListWidget* list;
+            const char* why;
+        } lists[] = {{d.ListVideoCodecs, "this movie's video cannot be copied in this save"},
+                     {d.ListAudioCodecs, "this movie's sound cannot be copied in this save"}};
+        for (int tab : {0, 1}) {
+            d.TabStripCodecs->setCurrentIndex(tab);
+            QListWidget* list = lists[tab].list;
+            const QString why = QString::fromLatin1(lists[tab].why);
+            QListWidgetItem* copy = list->item(0);
+            EXPECT_EQ(copy->text(), "Direct stream copy \u2013 " + why);
+            EXPECT_EQ(copy->toolTip(), why);
+            EXPECT_FALSE(copy->flags() & Qt::ItemIsEnabled);
+            EXPECT_EQ(list->currentRow(), -1);
+            list->setCurrentRow(0);
+            EXPECT_FALSE(copy->isSelected());
+            EXPECT_TRUE(d.lblCopyNote->isVisibleTo(&d));
+            EXPECT_EQ(d.lblCopyNote->text(), "Direct stream copy cannot be used: " + why + ".");
+        }
+        EXPECT_EQ(d.GetSelectedItemGuid(1), "");
+        d.CmdCancel->click();
+    });
+    EXPECT_FALSE(frmCodecDialog::Popup(EmptyGraph().Get(), window.get(), prompts, [] {
+        ADD_FAILURE() << "no copy plan without a copy";
+        return QString();
+    }));
 }
 
 }  // namespace
