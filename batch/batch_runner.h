@@ -13,7 +13,7 @@
 
 struct BatchOptions {
     QStringList inputs;
-    QString start, end, half;    // as typed; empty when not given
+    QString start, end, half;  // as typed; empty when not given
     // Names or identifiers ("copy": direct stream copy), resolved by the workers; empty: none.
     QString video_id, audio_id;
     QString output, output_dir;
