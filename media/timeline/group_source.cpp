@@ -80,7 +80,8 @@ public:
     // for the copy's re-encoded head, which would otherwise open the file once more.
     ~FramesFeeder() override {
         FramesClip& first = clips_.front();
-        if (out_ == 0) KeepVideoFrames(first.path, std::move(first.source), std::move(first.reader));
+        if (out_ == 0)
+            KeepVideoFrames(first.path, std::move(first.source), std::move(first.reader));
     }
 
     GstClockTime Duration() const override {
