@@ -1,11 +1,13 @@
 // Direct stream copy of sound: an appsrc fed with the stored pieces of a clip's range, one each
-// time it asks. The range is read once ahead to count its pieces, then again as it plays.
+// time it asks. The range is read once ahead to count its pieces; what it reads is kept and
+// played from memory, unless the range is too long to keep, which is then read again.
 //
 //   appsrc (the stored caps) ! avimux
 #include "media/stream_copy/sound_copy.h"
 
 #include <gst/app/gstappsrc.h>
 
+#include <deque>
 #include <memory>
 
 #include "media/stream_copy/sound_cut.h"
@@ -16,16 +18,29 @@
 namespace media {
 namespace {
 
+// The most sound read ahead that is kept for playing (some minutes of PCM).
+constexpr gsize kKeptBytes = 32 << 20;
+
+/// The pieces of a range read ahead, when all of them could be kept.
+using KeptPieces = std::deque<GstRef<GstBuffer>>;
+
 /// Pushes the range's pieces into the appsrc from its streaming thread.
 class SoundCopyFeeder {
 public:
-    explicit SoundCopyFeeder(std::unique_ptr<SoundRange> range) : range_(std::move(range)) {}
+    SoundCopyFeeder(std::unique_ptr<SoundRange> range, KeptPieces kept)
+        : range_(std::move(range)), kept_(std::move(kept)) {}
 
     static void OnNeedData(GstAppSrc* src, guint, gpointer self) {
         auto* me = static_cast<SoundCopyFeeder*>(self);
         if (me->done_) return;
         GstBuffer* piece = nullptr;
-        const HRESULT hr = me->range_->Next(&piece);
+        HRESULT hr = S_OK;
+        if (!me->kept_.empty()) {
+            piece = me->kept_.front().Detach();
+            me->kept_.pop_front();
+        } else {
+            hr = me->range_->Next(&piece);
+        }
         if (FAILED(hr)) {
             GST_ELEMENT_ERROR(src, STREAM, DEMUX,
                               ("The sound could not be read (0x%08x).", unsigned(hr)), (nullptr));
@@ -41,19 +56,29 @@ public:
 
 private:
     std::unique_ptr<SoundRange> range_;
+    KeptPieces kept_;  // played before the range's own pieces
     bool done_ = false;
 };
 
-/// Reads the range through once to count its pieces, and goes back to its start.
-HRESULT CountPieces(SoundRange& range, long* pieces) {
+/// Reads the range through once to count its pieces, keeping them in `kept`; when they are
+/// too many to keep, none are kept and the range goes back to its start.
+HRESULT CountPieces(SoundRange& range, long* pieces, KeptPieces* kept) {
     *pieces = 0;
+    gsize bytes = 0;
+    bool keeping = true;
     for (;;) {
         GstBuffer* piece = nullptr;
         const HRESULT hr = range.Next(&piece);
         if (FAILED(hr)) return hr;
-        if (!piece) return range.Rewind();
-        gst_buffer_unref(piece);
+        if (!piece) return keeping ? S_OK : range.Rewind();
         ++*pieces;
+        bytes += gst_buffer_get_size(piece);
+        GstRef<GstBuffer> held = GstRef<GstBuffer>::Adopt(piece);
+        keeping = keeping && bytes <= kKeptBytes;
+        if (keeping)
+            kept->push_back(std::move(held));
+        else
+            kept->clear();
     }
 }
 
@@ -84,8 +109,9 @@ GstElement* MakeSoundCopySource(const ClipPlan& clip, PictureFactsCache& picture
                                 long* packets) {
     *packets = 0;
     auto range = std::make_unique<SoundRange>();
+    KeptPieces kept;
     *result = range->Open(clip, pictures);
-    if (SUCCEEDED(*result)) *result = CountPieces(*range, packets);
+    if (SUCCEEDED(*result)) *result = CountPieces(*range, packets, &kept);
     if (FAILED(*result)) return nullptr;
     GstElement* src = gst_element_factory_make("appsrc", nullptr);
     if (!src) {
@@ -96,7 +122,8 @@ GstElement* MakeSoundCopySource(const ClipPlan& clip, PictureFactsCache& picture
                  range->caps(), nullptr);
     GstAppSrcCallbacks callbacks{};
     callbacks.need_data = SoundCopyFeeder::OnNeedData;
-    gst_app_src_set_callbacks(GST_APP_SRC(src), &callbacks, new SoundCopyFeeder(std::move(range)),
+    gst_app_src_set_callbacks(GST_APP_SRC(src), &callbacks,
+                              new SoundCopyFeeder(std::move(range), std::move(kept)),
                               SoundCopyFeeder::Free);
     *result = S_OK;
     return src;

@@ -10,6 +10,7 @@
 #include <gst/app/gstappsrc.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "media/timeline/clip_frames.h"
@@ -63,6 +64,7 @@ private:
 // ---- Pictures -------------------------------------------------------------------------------
 
 struct FramesClip {
+    std::string path;
     std::unique_ptr<SourcePipeline> source;
     std::unique_ptr<FrameReader> reader;
     FrameSpan span;
@@ -73,6 +75,13 @@ class FramesFeeder final : public Feeder {
 public:
     explicit FramesFeeder(std::vector<FramesClip> clips) : clips_(std::move(clips)) {
         num_ = clips_.front().num, den_ = clips_.front().den;
+    }
+    // A group switched to copy never reads its frames: its first movie, still unused, is kept
+    // for the copy's re-encoded head, which would otherwise open the file once more.
+    ~FramesFeeder() override {
+        FramesClip& first = clips_.front();
+        if (out_ == 0)
+            KeepVideoFrames(first.path, std::move(first.source), std::move(first.reader));
     }
 
     GstClockTime Duration() const override {
@@ -167,6 +176,7 @@ Feeder* MakeFeeder(const GroupPlan& group, PictureFactsCache& pictures, HRESULT*
         std::vector<FramesClip> clips(group.clips.size());
         for (size_t i = 0; i < clips.size(); ++i) {
             FramesClip& c = clips[i];
+            c.path = group.clips[i].path;
             *result =
                 OpenFrames(group.clips[i], pictures, &c.source, &c.reader, &c.span, &c.num, &c.den);
             if (FAILED(*result)) return nullptr;
