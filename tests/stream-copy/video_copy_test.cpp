@@ -52,12 +52,9 @@ struct Cut {
     int first, count;
 };
 
-const Cut kCuts[] = {{"OnKeyframe", 12, 20},
-                     {"MidGop", 17, 20},
-                     {"OneBeforeKeyframe", 23, 15},
-                     {"NoKeyframeInside", 25, 5},
-                     {"ToTheEnd", 41, 19},
-                     {"Short", 24, 3}};
+const Cut kCuts[] = {{"OnKeyframe", 12, 20},        {"MidGop", 17, 20},
+                     {"OneBeforeKeyframe", 23, 15}, {"NoKeyframeInside", 25, 5},
+                     {"ToTheEnd", 41, 19},          {"Short", 24, 3}};
 
 class VideoCopyTest : public ::testing::TestWithParam<CopyMovie> {};
 
