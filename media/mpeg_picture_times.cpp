@@ -78,7 +78,8 @@ GstPadProbeReturn OnData(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
 void FixMpegPictureTimes(GstElement* decoder, std::shared_ptr<MpegLag> lag) {
     GstPad* sink = gst_element_get_static_pad(decoder, "sink");
     if (!sink) return;
-    gst_pad_add_probe(sink, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+    gst_pad_add_probe(sink,
+                      GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
                       OnData, new PictureTimes{{}, {}, std::move(lag)},
                       [](gpointer t) { delete static_cast<PictureTimes*>(t); });
     gst_object_unref(sink);

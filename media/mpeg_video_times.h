@@ -15,7 +15,7 @@ namespace mpeg_video {
 
 /// What a parsed buffer (one picture, with any headers before it) holds.
 struct Picture {
-    bool starts_group = false;       ///< a group-of-pictures header comes before the picture
+    bool starts_group = false;        ///< a group-of-pictures header comes before the picture
     uint32_t temporal_reference = 0;  ///< showing order within the group, modulo 1024
 };
 

@@ -40,8 +40,8 @@ TEST(MpegVideoTimesTest, DelayIsShowingPlaceLessStoredPlace) {
         uint32_t tr;
         uint64_t stored;
         int64_t delay;
-    } cases[] = {{2, 0, 2}, {0, 1, -1}, {1, 2, -1}, {5, 3, 2}, {0, 0, 0},
-                 {1, 1023, 2}, {1023, 1, -2}, {4, 1028, 0}};
+    } cases[] = {{2, 0, 2}, {0, 1, -1},   {1, 2, -1},    {5, 3, 2},
+                 {0, 0, 0}, {1, 1023, 2}, {1023, 1, -2}, {4, 1028, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(mpeg_video::ShowDelay(c.tr, c.stored), c.delay) << c.tr << " at " << c.stored;
 }
@@ -55,8 +55,8 @@ TEST(MpegVideoTimesTest, UnstampedPicturesShowInTheirPlace) {
         uint32_t tr;
         std::optional<uint64_t> pts_ms;
         uint64_t shows_ms;
-    } group[] = {{4260, 2, {}, 4380},     {4300, 0, 4300, 4300}, {4340, 1, {}, 4340},
-                 {4380, 5, 4500, 4500},   {4420, 3, {}, 4420},   {4460, 4, {}, 4460}};
+    } group[] = {{4260, 2, {}, 4380},   {4300, 0, 4300, 4300}, {4340, 1, {}, 4340},
+                 {4380, 5, 4500, 4500}, {4420, 3, {}, 4420},   {4460, 4, {}, 4460}};
     // The lag learnt from any stamped picture of the group is the same.
     for (const auto& stamped : group) {
         if (!stamped.pts_ms) continue;
