@@ -105,7 +105,8 @@ private:
     std::vector<StreamFacts> streams_;
     int decoded_stream_ = -1;
     GstRef<GstPad> video_decoder_sink_;  // the video decoder's input
-    std::shared_ptr<MpegLag> mpeg_lag_ = std::make_shared<MpegLag>();  // outlives Reopen
+    // What the MPEG pictures have shown of the file, kept when Reopen builds a new pipeline.
+    std::shared_ptr<MpegLag> mpeg_lag_ = std::make_shared<MpegLag>();
 };
 
 /// A result code for a GStreamer error.
