@@ -271,6 +271,7 @@ void SourcePipeline::OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, g
     if (factory && HasKlass(factory, "Demux"))
         g_signal_connect(element, "pad-added", G_CALLBACK(OnDemuxerPadAdded), self);
     if (!factory || !HasKlass(factory, "Decoder")) return;
+    FixMpegPictureTimes(element, static_cast<SourcePipeline*>(self)->mpeg_lag_);
     GObjectClass* klass = G_OBJECT_GET_CLASS(element);
     if (g_object_class_find_property(klass, "max-threads"))
         g_object_set(element, "max-threads", kDecoderThreads, nullptr);

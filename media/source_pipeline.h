@@ -11,6 +11,7 @@
 #include "com/guid.h"
 #include "com/types.h"
 #include "gst_support.h"
+#include "mpeg_picture_times.h"
 
 /// What the detector tells about one stream.
 struct StreamFacts {
@@ -104,6 +105,8 @@ private:
     std::vector<StreamFacts> streams_;
     int decoded_stream_ = -1;
     GstRef<GstPad> video_decoder_sink_;  // the video decoder's input
+    // What the MPEG pictures have shown of the file, kept when Reopen builds a new pipeline.
+    std::shared_ptr<MpegLag> mpeg_lag_ = std::make_shared<MpegLag>();
 };
 
 /// A result code for a GStreamer error.

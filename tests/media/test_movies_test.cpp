@@ -144,9 +144,7 @@ TEST(TestMovieMakingTest, FfmpegMoviesAreTheSameOnEveryCoreCount) {
     if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "one core: nothing to compare with";
     const std::string folder = ::testing::TempDir() + "/core-count-" + std::to_string(getpid());
     std::filesystem::create_directories(folder);
-    std::vector<TestMovie> movies = AllTestMovies();
-    movies.push_back(TestMovie::MpegBFrames);
-    for (TestMovie movie : movies) {
+    for (TestMovie movie : AllTestMovies()) {
         if (!MadeWithFfmpeg(movie)) continue;
         SCOPED_TRACE(TestMovieName(movie));
         const std::string many = folder + "/many", one = folder + "/one";

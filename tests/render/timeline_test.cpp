@@ -186,6 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"Ntsc", TestMovie::Ntsc, 7, 20, false},
                       ClipCase{"ProgramStream", TestMovie::MpegStartOffset, 20, 60, true},
                       ClipCase{"UntimedEnd", TestMovie::MpegUntimedEnd, 140, 10, true},
+                      ClipCase{"BFramesEnd", TestMovie::MpegBFrames, 90, 10, true},
                       ClipCase{"AudioFirst", TestMovie::AudioFirst, 1, 48, true}),
     [](const auto& info) { return std::string(info.param.name); });
 

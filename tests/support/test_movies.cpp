@@ -184,8 +184,7 @@ const std::vector<TestMovie>& AllTestMovies() {
     static const std::vector<TestMovie> all = [] {
         std::vector<TestMovie> v;
         for (const auto& [kind, entry] : Catalogue())
-            if (kind != TestMovie::Long && kind != TestMovie::MpegBFrames)
-                v.push_back(kind);  // see their notes in the header
+            if (kind != TestMovie::Long) v.push_back(kind);  // see its note in the header
         return v;
     }();
     return all;

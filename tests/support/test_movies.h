@@ -35,9 +35,8 @@ enum class TestMovie {
     MpegUntimedEnd,
     /// MPEG-2 program stream (ffmpeg) with two B-frames between reference frames, a keyframe
     /// every 12 frames, 352 x 288, 25 fps, 100 frames, MP2 sound first. Frames are stored out of
-    /// their showing order and some carry no timestamp, among them some of the last ones. After
-    /// a seek near the end the decoder stamps those B-frames one frame off, so a fresh grab of
-    /// the last frames can show a neighbour: left out of AllTestMovies until that is mended.
+    /// their showing order and some carry no timestamp, among them keyframes and some of the last
+    /// ones: right after a seek the decoder would show such a keyframe at its decoding time.
     MpegBFrames,
     /// MS-MPEG-4 v3 video alone in AVI (ffmpeg), 160 x 120, 25 fps, 50 frames, of which frames
     /// 1 and 30 are empty chunks (dropped frames): they show the picture before them.
