@@ -17,7 +17,7 @@
 namespace {
 
 CutOutcome Failed(const QString& message, int status = 1) {
-    return {status, QString(message).replace(u'\n', u' ')};
+    return {status, QString(message).replace(u'\n', u' '), 0, 0, std::nullopt};
 }
 
 std::optional<RangePoint> PointArg(const QString& text) {
