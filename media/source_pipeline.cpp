@@ -484,8 +484,12 @@ StreamFacts SourcePipeline::FactsOf(GstPad* pad) const {
 }
 
 HRESULT SourcePipeline::TakeError(bool* in_stream) {
+    return TakePipelineError(pipeline_.Get(), in_stream);
+}
+
+HRESULT TakePipelineError(GstElement* pipeline, bool* in_stream) {
     if (in_stream) *in_stream = false;
-    GstRef<GstBus> bus = GstRef<GstBus>::Adopt(gst_element_get_bus(pipeline_.Get()));
+    GstRef<GstBus> bus = GstRef<GstBus>::Adopt(gst_element_get_bus(pipeline));
     GstRef<GstMessage> msg =
         GstRef<GstMessage>::Adopt(gst_bus_pop_filtered(bus.Get(), GST_MESSAGE_ERROR));
     if (!msg) return S_OK;

@@ -111,3 +111,7 @@ private:
 
 /// A result code for a GStreamer error.
 HRESULT ResultOfError(const GError* error);
+
+/// The first error `pipeline` reported and nobody took yet, as a result code; S_OK when there
+/// was none. `in_stream` tells whether it was an error in the data.
+HRESULT TakePipelineError(GstElement* pipeline, bool* in_stream = nullptr);

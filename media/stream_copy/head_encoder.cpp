@@ -4,6 +4,8 @@
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
 
+#include "media/source_pipeline.h"
+
 #define GST_CAT_DEFAULT qv_media_debug
 
 namespace media {
@@ -12,15 +14,7 @@ namespace {
 constexpr GstClockTime kPacketTimeout = 30 * GST_SECOND;
 
 HRESULT ErrorOf(GstElement* pipeline) {
-    GstRef<GstBus> bus = GstRef<GstBus>::Adopt(gst_element_get_bus(pipeline));
-    GstRef<GstMessage> msg =
-        GstRef<GstMessage>::Adopt(gst_bus_pop_filtered(bus.Get(), GST_MESSAGE_ERROR));
-    if (!msg) return S_OK;
-    GError* error = nullptr;
-    gst_message_parse_error(msg.Get(), &error, nullptr);
-    GST_WARNING("encoding the frames before the keyframe failed: %s", error ? error->message : "");
-    g_clear_error(&error);
-    return E_FAIL;
+    return TakePipelineError(pipeline) == S_OK ? S_OK : E_FAIL;
 }
 
 /// Pushes the frames, stamped one frame apart from 0.

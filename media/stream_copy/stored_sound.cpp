@@ -157,17 +157,7 @@ HRESULT StoredSound::WaitForPreroll(GstClockTime timeout) {
     }
 }
 
-HRESULT StoredSound::TakeError() {
-    GstRef<GstBus> bus = GstRef<GstBus>::Adopt(gst_element_get_bus(pipeline_.Get()));
-    GstRef<GstMessage> msg =
-        GstRef<GstMessage>::Adopt(gst_bus_pop_filtered(bus.Get(), GST_MESSAGE_ERROR));
-    if (!msg) return S_OK;
-    GError* error = nullptr;
-    gst_message_parse_error(msg.Get(), &error, nullptr);
-    const HRESULT hr = ResultOfError(error);
-    g_clear_error(&error);
-    return hr;
-}
+HRESULT StoredSound::TakeError() { return TakePipelineError(pipeline_.Get()); }
 
 HRESULT StoredSound::Seek(GstClockTime stream_time) {
     const bool ok =

@@ -186,15 +186,8 @@ HRESULT StoredVideo::Next(std::optional<StoredPacket>* packet) {
         gst_app_sink_try_pull_sample(GST_APP_SINK(appsink_.Get()), kPullTimeout));
     if (!sample) {
         if (gst_app_sink_is_eos(GST_APP_SINK(appsink_.Get()))) return S_OK;
-        GstRef<GstBus> bus = GstRef<GstBus>::Adopt(gst_element_get_bus(pipeline_.Get()));
-        GstRef<GstMessage> msg =
-            GstRef<GstMessage>::Adopt(gst_bus_pop_filtered(bus.Get(), GST_MESSAGE_ERROR));
-        if (!msg) return VFW_E_TIMEOUT;
-        GError* error = nullptr;
-        gst_message_parse_error(msg.Get(), &error, nullptr);
-        const HRESULT hr = ResultOfError(error);
-        g_clear_error(&error);
-        return hr;
+        const HRESULT hr = TakePipelineError(pipeline_.Get());
+        return hr == S_OK ? VFW_E_TIMEOUT : hr;
     }
     GstBuffer* buffer = gst_sample_get_buffer(sample.Get());
     const GstSegment* segment = gst_sample_get_segment(sample.Get());
