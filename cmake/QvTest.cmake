@@ -3,6 +3,10 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# Where the tests keep the movies they make. A second build of the suite (the sanitizer build)
+# points this at the first one's folder: the movies are the same, made once.
+set(QV_TEST_MOVIES_DIR "${CMAKE_BINARY_DIR}/test-movies" CACHE PATH "Folder of the cached test movies")
+
 function(qv_add_test name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
@@ -12,5 +16,5 @@ function(qv_add_test name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES
             TIMEOUT 300
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;QV_TEST_MOVIES=${CMAKE_BINARY_DIR}/test-movies")
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;QV_TEST_MOVIES=${QV_TEST_MOVIES_DIR}")
 endfunction()
