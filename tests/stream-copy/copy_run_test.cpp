@@ -1,8 +1,8 @@
 // Which stored frames a copy passes on when B-frames are stored after the frames they show
 // before.
-#include <gtest/gtest.h>
-
 #include "media/stream_copy/copy_run.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -44,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"one after a reference", 16, {0, 3, 4, 5}, 15},
                       RunCase{"the keyframe alone", 12, {0}, 12},
                       RunCase{"before the keyframe", 11, {}, 11},
-                      RunCase{"past the stored frames", 40, {0, 3, 4, 5, 6, 7, 8, 9, 10, 11},
-                              21}));
+                      RunCase{"past the stored frames", 40, {0, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 21}));
 
 TEST(ContiguousRunTest, FramesInShowingOrderAreCopiedUpToTheEnd) {
     const media::CopyRun run = media::ContiguousRun({5, 6, 7, 8}, 5, 7);
