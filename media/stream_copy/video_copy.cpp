@@ -109,17 +109,18 @@ HRESULT FindReorderedRun(CopyClip& clip) {
         std::optional<StoredPacket> packet;
         hr = clip.stored->Next(&packet);
         if (FAILED(hr) || !packet) break;
-        if (key < 0) {
-            // A keyframe shows where it is stored: the groups of pictures are closed.
-            const int64_t k = FrameOf(packet->Time(false), clip.facts);
-            if (k >= int64_t(clip.end())) return S_OK;
-            if (!packet->keyframe || k < int64_t(clip.span.first)) continue;
-            key = k;
-        }
         GstMapInfo map;
         if (!gst_buffer_map(packet->buffer.Get(), &map, GST_MAP_READ)) return E_FAIL;
         const auto picture = h264::ReadPicture(*sequence, map.data, map.size);
         gst_buffer_unmap(packet->buffer.Get(), &map);
+        if (key < 0) {
+            const int64_t k = FrameOf(packet->Time(false), clip.facts);
+            if (k >= int64_t(clip.end())) return S_OK;
+            // An IDR picture starts a closed group of pictures and shows where it is stored.
+            if (!packet->keyframe || k < int64_t(clip.span.first) || !picture || !picture->idr)
+                continue;
+            key = k;
+        }
         if (!picture) return VFW_E_INVALID_FILE_FORMAT;
         pictures.push_back(*picture);
     }
