@@ -1,5 +1,6 @@
 // Direct stream copy: passing a movie's stored frames into the AVI file as they are, where the
-// format allows, and re-encoding only the frames before the first keyframe of the range.
+// format allows, and re-encoding only the frames before the first keyframe of the range (and,
+// where frames are stored out of showing order, those after the last frame a copy can end on).
 #pragma once
 
 #include <cstdint>
