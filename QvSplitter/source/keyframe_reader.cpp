@@ -15,21 +15,21 @@ void KeyframeReader::Clear() {
     Join();
     ++generation_;
     known_ = false;
-    frames_.clear();
+    found_ = {};
 }
 
 void KeyframeReader::Start(const QString& path) {
     Clear();
     const unsigned generation = generation_;
     thread_ = std::thread([this, generation, file = path.toStdString()] {
-        std::vector<int64_t> frames;
-        if (FAILED(media::ReadKeyframes(file, &frames))) frames.clear();
-        result_ = frames;  // read only after a join
+        Found found;
+        if (FAILED(media::ReadKeyframes(file, &found.keyframes, &found.copy_ends))) found = {};
+        result_ = found;  // read only after a join
         // The reader outlives its thread (the destructor joins), so the call is always taken.
         QMetaObject::invokeMethod(
             this,
-            [this, generation, frames = std::move(frames)]() mutable {
-                Deliver(generation, std::move(frames));
+            [this, generation, found = std::move(found)]() mutable {
+                Deliver(generation, std::move(found));
             },
             Qt::QueuedConnection);
     });
@@ -40,13 +40,18 @@ const std::vector<int64_t>& KeyframeReader::WaitForFrames() {
         Join();
         Deliver(generation_, result_);
     }
-    return frames_;
+    return found_.keyframes;
+}
+
+const std::vector<int64_t>& KeyframeReader::WaitForCopyEnds() {
+    WaitForFrames();
+    return found_.copy_ends;
 }
 
 // The first delivery of the current movie's read wins; the queued one after a wait is a repeat.
-void KeyframeReader::Deliver(unsigned generation, std::vector<int64_t> frames) {
+void KeyframeReader::Deliver(unsigned generation, Found found) {
     if (generation != generation_ || known_) return;
-    frames_ = std::move(frames);
+    found_ = std::move(found);
     known_ = true;
     emit Ready();
 }

@@ -22,9 +22,11 @@ public:
     /// Whether the read of the current movie has finished (an unreadable movie has none).
     bool Known() const { return known_; }
     /// The keyframes known, ascending; empty until the read has finished.
-    const std::vector<int64_t>& Frames() const { return frames_; }
+    const std::vector<int64_t>& Frames() const { return found_.keyframes; }
     /// The keyframes, after waiting for the read if it is still running.
     const std::vector<int64_t>& WaitForFrames();
+    /// The frames a copy can end on (empty: any frame), after waiting like WaitForFrames.
+    const std::vector<int64_t>& WaitForCopyEnds();
 
 signals:
     /// The keyframes of the current movie are known.
@@ -33,11 +35,15 @@ signals:
 private:
     void Join();
     void Clear();  // forgets the keyframes known, after the read under way
-    void Deliver(unsigned generation, std::vector<int64_t> frames);
+    /// What one read finds.
+    struct Found {
+        std::vector<int64_t> keyframes, copy_ends;
+    };
+    void Deliver(unsigned generation, Found found);
 
     std::thread thread_;
     unsigned generation_ = 0;  // the current movie's read; older results are dropped
     bool known_ = false;
-    std::vector<int64_t> frames_;
-    std::vector<int64_t> result_;  // the worker's copy, for a wait that cannot take the queued one
+    Found found_;
+    Found result_;  // the worker's copy, for a wait that cannot take the queued one
 };

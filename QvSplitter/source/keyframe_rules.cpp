@@ -44,15 +44,21 @@ QString Frames(int64_t count) {
 
 }  // namespace
 
-QString CopyPlanText(int64_t reencoded, int64_t copied) {
+QString CopyPlanText(int64_t reencoded, int64_t copied, int64_t after) {
     if (copied == 0)
         return QStringLiteral("Direct stream copy: no keyframe in the range, so all ") +
                Frames(reencoded) + QStringLiteral(" will be re-encoded.");
     if (reencoded == 0)
         return QStringLiteral("Direct stream copy: all ") + Frames(copied) +
                QStringLiteral(" will be copied as they are.");
+    const QString where = after == 0 ? QStringLiteral("up to the first keyframe")
+                          : after == reencoded
+                              ? QStringLiteral("after the last frame the copy can end on")
+                              : QStringLiteral(
+                                    "up to the first keyframe and after the last "
+                                    "frame the copy can end on");
     return QStringLiteral("Direct stream copy: ") + Frames(reencoded) +
-           QStringLiteral(" will be re-encoded (up to the first keyframe), ") +
+           QStringLiteral(" will be re-encoded (") + where + QStringLiteral("), ") +
            QString::number(copied) + QStringLiteral(" copied as they are.");
 }
 

@@ -28,8 +28,9 @@ std::vector<int> KeyframeMarkPositions(const std::vector<int64_t>& keyframes, in
                                        int width_px);
 
 /// Before a save with the picture copied: how the range splits, e.g. "Direct stream copy: 12
-/// frames will be re-encoded (up to the first keyframe), 288 copied as they are."
-QString CopyPlanText(int64_t reencoded, int64_t copied);
+/// frames will be re-encoded (up to the first keyframe), 288 copied as they are."; `after` of
+/// those re-encoded come after the copy, where frames stored out of showing order end it.
+QString CopyPlanText(int64_t reencoded, int64_t copied, int64_t after = 0);
 
 /// While and after a save with the picture copied, e.g. "288 frames copied, 12 re-encoded".
 QString CopyCountsText(int64_t copied, int64_t reencoded);

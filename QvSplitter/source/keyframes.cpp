@@ -67,9 +67,10 @@ void GoToNextKeyframe(frmSplitter& f) {
 
 QString CopyPlanLine(frmSplitter& f) {
     const int64_t first = f.ctrlSlider->SelStart();
-    const media::CopySplit split = media::SplitForCopy(f.oKeyframes->WaitForFrames(), first,
-                                                       first + f.ctrlSlider->SelLength() - 1);
-    return CopyPlanText(split.reencoded, split.copied);
+    const media::CopySplit split =
+        media::SplitForCopy(f.oKeyframes->WaitForFrames(), first,
+                            first + f.ctrlSlider->SelLength() - 1, f.oKeyframes->WaitForCopyEnds());
+    return CopyPlanText(split.reencoded, split.copied, split.after);
 }
 
 void ConnectKeyframeMarks(frmSplitter& f) {

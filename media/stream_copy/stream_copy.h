@@ -1,5 +1,6 @@
 // Direct stream copy: passing a movie's stored frames into the AVI file as they are, where the
-// format allows, and re-encoding only the frames before the first keyframe of the range.
+// format allows, and re-encoding only the frames before the first keyframe of the range (and,
+// where frames are stored out of showing order, those after the last frame a copy can end on).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,15 @@ inline constexpr char kStreamCopyName[] = "Direct stream copy";
 /// frame rule (the numbers the panels and the slider use), ascending. Reads the stored frames
 /// only; nothing is decoded. Every frame of an intra-only stream is a keyframe.
 QV_MEDIA_EXPORT HRESULT ReadKeyframes(const std::string& path, std::vector<int64_t>* keyframes);
+/// As above, and in `copy_ends` the frames a copy can end on when frames are stored out of
+/// showing order (each frame stored before such a frame shows no later than it); empty when
+/// any frame can end a copy.
+QV_MEDIA_EXPORT HRESULT ReadKeyframes(const std::string& path, std::vector<int64_t>* keyframes,
+                                      std::vector<int64_t>* copy_ends);
+
+/// The frames a copy can end on, given the frame each stored packet shows as, in stored order:
+/// those where the packets stored so far show an unbroken run from frame 0.
+QV_MEDIA_EXPORT std::vector<int64_t> CopyEndsOf(const std::vector<int64_t>& shows);
 
 /// How a smart copy of frames [first, last] splits: the frames before the first keyframe at or
 /// after `first` are re-encoded, the rest copied; without a keyframe in the range, all of it is
@@ -31,9 +41,14 @@ QV_MEDIA_EXPORT HRESULT ReadKeyframes(const std::string& path, std::vector<int64
 struct CopySplit {
     int64_t reencoded = 0;
     int64_t copied = 0;
+    int64_t after = 0;  ///< of those re-encoded, the frames after the copy
 };
 QV_MEDIA_EXPORT CopySplit SplitForCopy(const std::vector<int64_t>& keyframes, int64_t first,
                                        int64_t last);
+/// As above, the copy ending on the last of `copy_ends` (ascending) in the range, the frames
+/// after it re-encoded too; with `copy_ends` empty, any frame ends a copy.
+QV_MEDIA_EXPORT CopySplit SplitForCopy(const std::vector<int64_t>& keyframes, int64_t first,
+                                       int64_t last, const std::vector<int64_t>& copy_ends);
 
 /// Answered by the smart render engine's front end (a filter of its graph) once it is built:
 /// switches a group from decoding to direct stream copy. `kind` is the group's kind, 0 video

@@ -1,13 +1,16 @@
 // A video group's copy: where each clip's copy starts, and an appsrc that gives, clip after
 // clip, the re-encoded frames before that keyframe and then the stored packets up to the
-// clip's end. A frame the file leaves out (an empty AVI chunk) goes out as an empty packet, so
-// the next frames keep their places.
+// clip's end, then the re-encoded frames after the last copied one where frames stored out of
+// showing order end the copy early. A frame the file leaves out (an empty AVI chunk) goes out
+// as an empty packet, so the next frames keep their places.
 #include "media/stream_copy/video_copy.h"
 
 #include <gst/app/gstappsrc.h>
 
 #include <optional>
 
+#include "media/stream_copy/copy_run.h"
+#include "media/stream_copy/h264_order.h"
 #include "media/stream_copy/head_encoder.h"
 #include "media/stream_copy/stored_video.h"
 #include "media/stream_copy/video_format.h"
@@ -22,7 +25,10 @@ struct CopyClip {
     std::string headers;  // the file's stream headers, for a copied keyframe without its own
     PictureFacts facts;
     FrameSpan span;
-    guint64 key = 0;  // the first copied frame; the clip's end when it has none to copy
+    guint64 key = 0;         // the first copied frame; the clip's end when it has none to copy
+    guint64 copy_end = 0;    // the frames from here to the clip's end are re-encoded after the copy
+    bool reordered = false;  // frames stored out of showing order
+    std::vector<size_t> run;  // reordered: the stored packets copied, counted from the keyframe
     guint64 end() const { return span.first + span.count; }
 };
 
@@ -34,6 +40,10 @@ constexpr int kOrderScanPackets = 300;
 constexpr GstClockTime kSeekMargin = GST_SECOND;
 
 constexpr char kOutOfOrder[] = "this movie's frames are stored out of showing order";
+constexpr char kOpenGop[] = "this movie's keyframes start open groups of pictures";
+// Pictures read past a range's end: those stored later that show before one read are never
+// more than a decoder's picture buffer away.
+constexpr size_t kReorderWindow = 16;
 
 /// The frame number of a stored packet's time; -1 before the first frame or without a time.
 int64_t FrameOf(GstClockTime t, const PictureFacts& facts) {
@@ -46,20 +56,23 @@ HRESULT SeekToFrame(CopyClip& clip, guint64 k) {
     return clip.stored->SeekBefore(t > kSeekMargin ? t - kSeekMargin : 0);
 }
 
-/// The stream headers of the file's first packet, and why its first packets cannot be copied
-/// frame by frame (empty when they can).
+/// The stream headers of the file's first packet, whether its frames are stored out of showing
+/// order, and why its first packets cannot be copied (empty when they can).
 HRESULT ScanStart(CopyClip& clip, const GstCaps* caps, std::string* why) {
+    bool open_gop = false;
     for (int i = 0; i < kOrderScanPackets && why->empty(); ++i) {
         std::optional<StoredPacket> packet;
         HRESULT hr = clip.stored->Next(&packet);
         if (FAILED(hr)) return hr;
         if (!packet) break;
         if (i == 0) clip.headers = StreamHeadersOf(caps, packet->buffer.Get());
-        if (ShowsOutOfOrder(caps, packet->buffer.Get()))
-            *why = kOutOfOrder;
-        else if (!GST_CLOCK_TIME_IS_VALID(packet->Time(true)))
+        clip.reordered = clip.reordered || ShowsOutOfOrder(caps, packet->buffer.Get());
+        open_gop = open_gop || (packet->keyframe && StartsOpenGop(caps, packet->buffer.Get()));
+        if (!GST_CLOCK_TIME_IS_VALID(packet->Time(true)))
             *why = "this movie's stored frames do not all tell their times";
     }
+    if (why->empty() && clip.reordered) *why = WhyNotInShowingOrder(caps, clip.headers);
+    if (why->empty() && clip.reordered && open_gop) *why = kOpenGop;
     return S_OK;
 }
 
@@ -79,6 +92,45 @@ HRESULT FindKey(CopyClip& clip) {
         }
     }
     return hr;
+}
+
+/// With frames stored out of showing order: the first keyframe showing at or after the clip's
+/// first frame, and the stored packets from it whose frames show as an unbroken run up to at
+/// most the clip's last frame. The pictures' own order counts say where each shows.
+HRESULT FindReorderedRun(CopyClip& clip) {
+    clip.key = clip.copy_end = clip.end();
+    const auto sequence = h264::ReadSequence(clip.headers);
+    if (!sequence) return VFW_E_INVALID_FILE_FORMAT;
+    std::vector<h264::Picture> pictures;
+    int64_t key = -1;
+    HRESULT hr = SeekToFrame(clip, clip.span.first);
+    const size_t wanted = clip.span.count + kReorderWindow;
+    while (SUCCEEDED(hr) && pictures.size() < wanted) {
+        std::optional<StoredPacket> packet;
+        hr = clip.stored->Next(&packet);
+        if (FAILED(hr) || !packet) break;
+        GstMapInfo map;
+        if (!gst_buffer_map(packet->buffer.Get(), &map, GST_MAP_READ)) return E_FAIL;
+        const auto picture = h264::ReadPicture(*sequence, map.data, map.size);
+        gst_buffer_unmap(packet->buffer.Get(), &map);
+        if (key < 0) {
+            const int64_t k = FrameOf(packet->Time(false), clip.facts);
+            if (k >= int64_t(clip.end())) return S_OK;
+            // An IDR picture starts a closed group of pictures and shows where it is stored.
+            if (!packet->keyframe || k < int64_t(clip.span.first) || !picture || !picture->idr)
+                continue;
+            key = k;
+        }
+        if (!picture) return VFW_E_INVALID_FILE_FORMAT;
+        pictures.push_back(*picture);
+    }
+    if (FAILED(hr) || key < 0) return hr;
+    const CopyRun run =
+        ContiguousRun(h264::ShowingFrames(*sequence, pictures, key), key, int64_t(clip.end()) - 1);
+    clip.key = guint64(key);
+    clip.copy_end = guint64(run.last + 1);
+    clip.run = run.packets;
+    return S_OK;
 }
 
 /// Pushes each clip's frames into an appsrc, one packet each time it asks.
@@ -115,11 +167,15 @@ private:
                 started_ = true;
             }
             *more = true;
-            if (head_next_ < head_.size()) {
-                Push(src, head_[head_next_++].Detach(), clip.facts);
-                return S_OK;
+            if (head_next_ < head_.size()) return PushEncoded(src, clip);
+            if (clip.key + copied_ < clip.copy_end)
+                return clip.reordered ? PushRun(src, clip) : PushCopied(src, clip);
+            if (!tail_started_) {
+                tail_started_ = true;
+                HRESULT hr = Encode(clip, clip.copy_end, clip.end());
+                if (FAILED(hr)) return hr;
+                if (head_next_ < head_.size()) return PushEncoded(src, clip);
             }
-            if (clip.key + copied_ < clip.end()) return PushCopied(src, clip);
         }
         *more = false;
         return S_OK;
@@ -127,6 +183,8 @@ private:
 
     void NextClip() {
         started_ = false;
+        tail_started_ = false;
+        stored_next_ = 0;
         head_.clear();
         head_next_ = 0;
         copied_ = 0;
@@ -135,18 +193,50 @@ private:
 
     /// Encodes the frames before the keyframe and moves the stored stream to the keyframe.
     HRESULT Start(CopyClip& clip) {
-        if (clip.key > clip.span.first) {
-            std::unique_ptr<SourcePipeline> source;
-            std::unique_ptr<FrameReader> reader;
-            FrameSpan span;
-            int num = 0, den = 1;
-            HRESULT hr = OpenFrames(clip.plan, pictures_, &source, &reader, &span, &num, &den);
-            if (SUCCEEDED(hr))
-                hr = EncodeFrames(encoder_, *reader, {span.first, clip.key - span.first}, num, den,
-                                  &head_);
+        HRESULT hr = Encode(clip, clip.span.first, clip.key);
+        if (FAILED(hr) || clip.key >= clip.copy_end) return hr;
+        return SeekToFrame(clip, clip.key);
+    }
+
+    /// Frames [from, to) of the clip, re-encoded, to go out next.
+    HRESULT Encode(CopyClip& clip, guint64 from, guint64 to) {
+        head_.clear();
+        head_next_ = 0;
+        if (from >= to) return S_OK;
+        std::unique_ptr<SourcePipeline> source;
+        std::unique_ptr<FrameReader> reader;
+        FrameSpan span;
+        int num = 0, den = 1;
+        HRESULT hr = OpenFrames(clip.plan, pictures_, &source, &reader, &span, &num, &den);
+        return SUCCEEDED(hr) ? EncodeFrames(encoder_, *reader, {from, to - from}, num, den, &head_)
+                             : hr;
+    }
+
+    HRESULT PushEncoded(GstAppSrc* src, const CopyClip& clip) {
+        Push(src, head_[head_next_++].Detach(), clip.facts);
+        return S_OK;
+    }
+
+    /// The next stored packet of a copy stored out of showing order: the packets of the run,
+    /// counted in stored order from the keyframe.
+    HRESULT PushRun(GstAppSrc* src, CopyClip& clip) {
+        for (;;) {
+            std::optional<StoredPacket> packet;
+            HRESULT hr = clip.stored->Next(&packet);
             if (FAILED(hr)) return hr;
+            if (!packet) return VFW_E_INVALID_FILE_FORMAT;  // the file ends before the run
+            if (stored_next_ == 0 &&
+                (!packet->keyframe ||
+                 FrameOf(packet->Time(false), clip.facts) != int64_t(clip.key)))
+                continue;
+            const size_t place = stored_next_++;
+            if (place != clip.run[copied_]) continue;
+            GstBuffer* buffer = packet->buffer.Detach();
+            if (copied_++ == 0)
+                buffer = WithStreamHeaders(stored_caps_.Get(), buffer, clip.headers);
+            Push(src, buffer, clip.facts);
+            return S_OK;
         }
-        return clip.key < clip.end() ? SeekToFrame(clip, clip.key) : S_OK;
     }
 
     /// The next stored packet of the copy; an empty one for a frame the file leaves out.
@@ -199,7 +289,9 @@ private:
     PictureFactsCache pictures_;
     size_t clip_ = 0;
     bool started_ = false;
-    std::vector<GstRef<GstBuffer>> head_;  // the current clip's re-encoded frames
+    bool tail_started_ = false;
+    size_t stored_next_ = 0;  // reordered: the stored place from the keyframe of the next packet
+    std::vector<GstRef<GstBuffer>> head_;  // the current clip's re-encoded frames, head or tail
     size_t head_next_ = 0;
     guint64 copied_ = 0;  // of the current clip, empty ones counted
     std::optional<StoredPacket> pending_;
@@ -257,13 +349,18 @@ HRESULT VideoCopy::Plan(PictureFactsCache& pictures) {
         clip.span = SpanOf(clip.plan, clip.facts.num, clip.facts.den);
         if (clip.span.count == 0 || clip.span.first >= clip.facts.frames) return E_INVALIDARG;
         clip.key = clip.span.first;
-        if (!encoder_.empty()) hr = FindKey(clip);  // else every frame is a keyframe
+        clip.copy_end = clip.end();
+        if (clip.reordered)
+            hr = FindReorderedRun(clip);
+        else if (!encoder_.empty())  // else every frame is a keyframe
+            hr = FindKey(clip);
         if (FAILED(hr)) return hr;
     }
     split_ = {};
     for (const CopyClip& clip : clips_) {
-        split_.reencoded += int64_t(clip.key - clip.span.first);
-        split_.copied += int64_t(clip.end() - clip.key);
+        split_.reencoded += int64_t(clip.key - clip.span.first + clip.end() - clip.copy_end);
+        split_.copied += int64_t(clip.copy_end - clip.key);
+        split_.after += int64_t(clip.end() - clip.copy_end);
     }
     if (!clips_.empty())
         gst_caps_set_simple(caps_.Get(), "framerate", GST_TYPE_FRACTION, clips_[0].facts.num,

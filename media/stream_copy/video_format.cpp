@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "media/mpeg4_times.h"
+#include "media/stream_copy/h264_order.h"
 
 namespace media {
 namespace {
@@ -15,6 +16,8 @@ namespace {
 constexpr char kMpegVideoQuality[] = " pass=quant quantizer=2 max-bframes=0";
 constexpr char kH264Quality[] =
     "x264enc pass=quant quantizer=16 bframes=0 byte-stream=true speed-preset=faster";
+
+constexpr char kOutOfOrder[] = "this movie's frames are stored out of showing order";
 
 // Frames of MPEG-1/2 before a keyframe do not yet re-encode into a stream that continues.
 constexpr char kNoMpeg12[] = "copying MPEG-1 and MPEG-2 video is not available";
@@ -50,23 +53,6 @@ std::vector<size_t> StartCodes(const uint8_t* data, size_t size) {
     return at;
 }
 
-/// Unsigned Exp-Golomb code.
-uint32_t ReadUe(mpeg4::BitReader& r) {
-    int zeros = 0;
-    while (zeros < 32 && r.Read(1) == 0 && !r.overrun) ++zeros;
-    return (1u << zeros) - 1 + r.Read(zeros);
-}
-
-/// The first bytes of a NAL unit's payload with emulation prevention bytes taken out.
-std::vector<uint8_t> Unescaped(const uint8_t* data, size_t size, size_t want) {
-    std::vector<uint8_t> out;
-    for (size_t i = 0; i < size && out.size() < want; ++i) {
-        if (i >= 2 && data[i] == 3 && data[i - 1] == 0 && data[i - 2] == 0) continue;
-        out.push_back(data[i]);
-    }
-    return out;
-}
-
 bool IsBPicture(Family family, const uint8_t* data, size_t size, size_t at) {
     const uint8_t code = data[at];
     if (family == Family::Mpeg4 && code == 0xB6) {
@@ -79,10 +65,10 @@ bool IsBPicture(Family family, const uint8_t* data, size_t size, size_t at) {
         return r.Read(3) == 3;
     }
     if (family == Family::H264 && ((code & 0x1F) == 1 || (code & 0x1F) == 5)) {
-        const std::vector<uint8_t> header = Unescaped(data + at + 1, size - at - 1, 16);
+        const std::vector<uint8_t> header = h264::Unescaped(data + at + 1, size - at - 1, 16);
         mpeg4::BitReader r(header.data(), header.size());
-        ReadUe(r);  // first_mb_in_slice
-        return ReadUe(r) % 5 == 1;
+        h264::ReadUe(r);  // first_mb_in_slice
+        return h264::ReadUe(r) % 5 == 1;
     }
     return false;
 }
@@ -167,6 +153,11 @@ std::optional<Mpeg4Layer> ReadLayer(const uint8_t* data, size_t size) {
 }  // namespace
 
 std::string MatchingEncoderSettings(const GstCaps* stored, const std::string& headers) {
+    if (FamilyOf(stored) == Family::H264) {
+        const auto sequence = h264::ReadSequence(headers);
+        const auto settings = sequence ? h264::MatchingX264Settings(*sequence) : std::nullopt;
+        return settings.value_or("");
+    }
     if (FamilyOf(stored) != Family::Mpeg4) return "";
     const auto layer = ReadLayer(reinterpret_cast<const uint8_t*>(headers.data()), headers.size());
     if (!layer) return "";
@@ -239,6 +230,25 @@ bool ShowsOutOfOrder(const GstCaps* stored, GstBuffer* packet) {
         b = b || IsBPicture(family, map.data, map.size, at);
     gst_buffer_unmap(packet, &map);
     return b;
+}
+
+std::string WhyNotInShowingOrder(const GstCaps* stored, const std::string& headers) {
+    if (FamilyOf(stored) != Family::H264) return kOutOfOrder;
+    const auto sequence = h264::ReadSequence(headers);
+    if (!sequence || sequence->poc_type != 0 || !sequence->frames_only) return kOutOfOrder;
+    if (sequence->reorder < 1 || !h264::MatchingX264Settings(*sequence))
+        return "the encoder here cannot hold back frames as this movie's H.264 video does";
+    return "";
+}
+
+bool StartsOpenGop(const GstCaps* stored, GstBuffer* keyframe) {
+    if (FamilyOf(stored) != Family::H264) return false;
+    GstMapInfo map;
+    if (!gst_buffer_map(keyframe, &map, GST_MAP_READ)) return false;
+    bool idr = false;
+    for (const size_t at : StartCodes(map.data, map.size)) idr = idr || (map.data[at] & 0x1F) == 5;
+    gst_buffer_unmap(keyframe, &map);
+    return !idr;
 }
 
 std::string StreamHeadersIn(const GstCaps* stored, GstBuffer* keyframe) {

@@ -25,6 +25,15 @@ GstCaps* AviCapsOf(const GstCaps* stored);
 /// True when the packet holds a picture shown before one stored ahead of it (a B-frame).
 bool ShowsOutOfOrder(const GstCaps* stored, GstBuffer* packet);
 
+/// Why frames stored out of showing order cannot be copied, given the stream's `headers`;
+/// empty when they can (H.264 whose pictures tell their order, at a depth the head's encoder
+/// can match).
+std::string WhyNotInShowingOrder(const GstCaps* stored, const std::string& headers);
+
+/// True when `keyframe` starts a group of pictures that later stored frames may reach back
+/// across (H.264's I-picture that is not an IDR picture: an open GOP).
+bool StartsOpenGop(const GstCaps* stored, GstBuffer* keyframe);
+
 /// The stream headers a decoder needs before a keyframe (MPEG-4 part 2's VOL, H.264's
 /// parameter sets), taken from `keyframe`; empty when the format has
 /// none in its pictures or `keyframe` holds none.

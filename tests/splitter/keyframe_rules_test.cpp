@@ -63,25 +63,34 @@ TEST(KeyframeRulesTest, MarksOnlyWhereTheyStayApart) {
 
 TEST(KeyframeRulesTest, CopyLinesCountFrames) {
     const struct {
-        int64_t reencoded, copied;
+        int64_t reencoded, copied, after;
         const char* plan;
         const char* counts;
     } cases[] = {
-        {7, 288,
+        {7, 288, 0,
          "Direct stream copy: 7 frames will be re-encoded (up to the first keyframe), 288 copied "
          "as they are.",
          "288 frames copied, 7 re-encoded"},
-        {0, 300, "Direct stream copy: all 300 frames will be copied as they are.",
+        {2, 288, 2,
+         "Direct stream copy: 2 frames will be re-encoded (after the last frame the copy can end "
+         "on), 288 copied as they are.",
+         "288 frames copied, 2 re-encoded"},
+        {9, 288, 2,
+         "Direct stream copy: 9 frames will be re-encoded (up to the first keyframe and after the "
+         "last frame the copy can end on), 288 copied as they are.",
+         "288 frames copied, 9 re-encoded"},
+        {0, 300, 0, "Direct stream copy: all 300 frames will be copied as they are.",
          "300 frames copied, 0 re-encoded"},
-        {5, 0, "Direct stream copy: no keyframe in the range, so all 5 frames will be re-encoded.",
+        {5, 0, 0,
+         "Direct stream copy: no keyframe in the range, so all 5 frames will be re-encoded.",
          "0 frames copied, 5 re-encoded"},
-        {1, 1,
+        {1, 1, 0,
          "Direct stream copy: 1 frame will be re-encoded (up to the first keyframe), 1 copied as "
          "they are.",
          "1 frame copied, 1 re-encoded"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CopyPlanText(c.reencoded, c.copied), QString::fromLatin1(c.plan));
+        EXPECT_EQ(CopyPlanText(c.reencoded, c.copied, c.after), QString::fromLatin1(c.plan));
         EXPECT_EQ(CopyCountsText(c.copied, c.reencoded), QString::fromLatin1(c.counts));
     }
 }

@@ -148,3 +148,15 @@ TEST_F(KeyframeWindowTest, ClosingDuringTheReadWaitsForIt) {
     OpenPath(MovieOf(copy_test::kMpeg4));
     window.reset();
 }
+
+// With B-frames (x264's I B B P B B P B B P B P), a copy ends on the last I- or P-frame of the
+// range: the plan line counts the B-frames after it with the frames re-encoded.
+TEST_F(KeyframeWindowTest, PlanLineCountsTheFramesAfterTheCopyWithBFrames) {
+    OpenPath(MovieOf(copy_test::kH264BFrames));
+    ASSERT_TRUE(window->bFileLoaded);
+    window->ctrlSlider->SetSelStart(17);
+    window->ctrlSlider->SetSelLength(12);  // to frame 28, a B-frame after the P-frame 27
+    EXPECT_EQ(CopyPlanLine(*window),
+              "Direct stream copy: 8 frames will be re-encoded (up to the first keyframe and after "
+              "the last frame the copy can end on), 4 copied as they are.");
+}

@@ -19,13 +19,19 @@ std::vector<std::string> Every12(std::vector<std::string> codec, const char* mux
 const std::vector<std::string> kX264 = {"-c:v",     "libx264",  "-preset",
                                         "veryfast", "-pix_fmt", "yuv420p"};
 
+enum class BFrames { None, ClosedGop, OpenGop };
+
 // With B-frames, in a fixed pattern: the encoder's own choice takes none for these pictures.
-std::vector<std::string> X264(bool b_frames, const char* muxer) {
+// In an open GOP the keyframes are I-pictures that the B-frames stored after them, shown
+// before them, reach back across.
+std::vector<std::string> X264(BFrames b_frames, const char* muxer) {
     std::vector<std::string> codec = kX264;
-    if (b_frames)
-        codec.insert(codec.end(), {"-bf", "2", "-x264-params", "b-adapt=0"});
-    else
+    if (b_frames == BFrames::None)
         codec.insert(codec.end(), {"-bf", "0"});
+    else
+        codec.insert(codec.end(),
+                     {"-bf", "2", "-x264-params",
+                      b_frames == BFrames::OpenGop ? "b-adapt=0:open-gop=1" : "b-adapt=0"});
     return Every12(codec, muxer);
 }
 
@@ -51,16 +57,18 @@ std::vector<std::string> WithSound(const char* codec) {
 
 const CopyMovie kMsMpeg4Sound{"MsMpeg4Sound", ".avi", WithSound("msmpeg4"), false, false, 3.0};
 const CopyMovie kMpeg4Sound{"Mpeg4Sound", ".avi", WithSound("mpeg4"), false, false, 3.0};
-const CopyMovie kH264{"H264", ".avi", X264(false, "avi")};
-const CopyMovie kH264BFrames{"H264BFrames", ".avi", X264(true, "avi")};
-const CopyMovie kMp4H264{"Mp4H264", ".mp4", X264(false, "mp4")};
-const CopyMovie kMp4H264BFrames{"Mp4H264BFrames", ".mp4", X264(true, "mp4")};
+const CopyMovie kH264{"H264", ".avi", X264(BFrames::None, "avi")};
+const CopyMovie kH264BFrames{"H264BFrames", ".avi", X264(BFrames::ClosedGop, "avi")};
+const CopyMovie kH264OpenGop{"H264OpenGop", ".avi", X264(BFrames::OpenGop, "avi")};
+const CopyMovie kMp4H264{"Mp4H264", ".mp4", X264(BFrames::None, "mp4")};
+const CopyMovie kMp4H264BFrames{"Mp4H264BFrames", ".mp4", X264(BFrames::ClosedGop, "mp4")};
 const CopyMovie kMp4H264Aac{"Mp4H264Aac",
                             ".mp4",
                             [] {
                                 std::vector<std::string> codec = {"-map", "1:v",  "-map",
                                                                   "0:a",  "-c:a", "aac"};
-                                for (const std::string& a : X264(false, "mp4")) codec.push_back(a);
+                                for (const std::string& a : X264(BFrames::None, "mp4"))
+                                    codec.push_back(a);
                                 return codec;
                             }(),
                             false,
@@ -87,6 +95,16 @@ std::string CopyMoviePath(const CopyMovie& movie) {
                           r.audio_s = movie.sound_s;
                           return MakeFfmpegPatternMovie(r, path);
                       });
+}
+
+std::string PictureTypes(const std::string& path) {
+    std::string types;
+    std::istringstream lines(
+        Capture("ffprobe -v error -select_streams v:0 -show_entries frame=pict_type -of csv=p=0 '" +
+                path + "'"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) types.push_back(line[0]);
+    return types;
 }
 
 std::vector<int64_t> KnownKeyframes(const CopyMovie& movie) {

@@ -23,8 +23,8 @@ inline constexpr int kRate = 25;
 inline constexpr int kKeyInterval = 12;
 
 extern const CopyMovie kMpeg2, kMjpeg, kMpeg4, kMpeg4GlobalHeader, kMpeg4BFrames, kMsMpeg4,
-    kMsMpeg4Sound, kMpeg4Sound, kH264, kH264BFrames, kMp4H264, kMp4H264BFrames, kMp4H264Aac,
-    kWebmVp8;
+    kMsMpeg4Sound, kMpeg4Sound, kH264, kH264BFrames, kH264OpenGop, kMp4H264, kMp4H264BFrames,
+    kMp4H264Aac, kWebmVp8;
 
 /// The movie, made with ffmpeg (176 x 144, 25 fps, 60 frames of the frame-number picture) on
 /// first use.
@@ -32,6 +32,10 @@ std::string CopyMoviePath(const CopyMovie& movie);
 
 /// The frames decoding can start from, by the times ffprobe gives the decoded frames.
 std::vector<int64_t> KnownKeyframes(const CopyMovie& movie);
+
+/// The picture types of the movie's frames in showing order ('I', 'P', 'B'), as ffprobe reads
+/// them.
+std::string PictureTypes(const std::string& path);
 
 /// stdout of a shell command.
 std::string Capture(const std::string& command);

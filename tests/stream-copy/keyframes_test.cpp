@@ -29,6 +29,32 @@ INSTANTIATE_TEST_SUITE_P(Movies, KeyframesTest,
                                            copy_test::kH264, copy_test::kMp4H264BFrames),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A copy ends where no frame stored before shows later: on an I- or P-frame of these.
+class CopyEndsTest : public ::testing::TestWithParam<CopyMovie> {};
+
+TEST_P(CopyEndsTest, AreTheFramesThatAreNotBFrames) {
+    const std::string path = copy_test::CopyMoviePath(GetParam());
+    std::vector<int64_t> keyframes, ends;
+    ASSERT_EQ(media::ReadKeyframes(path, &keyframes, &ends), S_OK);
+    EXPECT_EQ(keyframes, copy_test::KnownKeyframes(GetParam()));
+    std::vector<int64_t> expected;
+    const std::string types = copy_test::PictureTypes(path);
+    for (size_t k = 0; k < types.size(); ++k)
+        if (types[k] != 'B') expected.push_back(int64_t(k));
+    EXPECT_EQ(ends, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Movies, CopyEndsTest,
+                         ::testing::Values(copy_test::kH264BFrames, copy_test::kMp4H264BFrames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CopyEndsTest, AreLeftEmptyForFramesStoredInShowingOrder) {
+    std::vector<int64_t> keyframes, ends{1};
+    ASSERT_EQ(media::ReadKeyframes(copy_test::CopyMoviePath(copy_test::kH264), &keyframes, &ends),
+              S_OK);
+    EXPECT_TRUE(ends.empty());
+}
+
 TEST(KeyframesTest, FilesWithoutVideoSayWhy) {
     std::vector<int64_t> keyframes{1, 2};
     EXPECT_FALSE(SUCCEEDED(media::ReadKeyframes("/nonexistent/movie.avi", &keyframes)));

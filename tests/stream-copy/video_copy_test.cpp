@@ -1,9 +1,11 @@
 // Saving with the picture copied: every frame is the marked one, the frames from the first
-// keyframe on are the source's own packets, only those before it are re-encoded, and both
-// ffmpeg and GStreamer decode the file without an error.
+// keyframe on are the source's own packets, only those before it (and, with B-frames, those
+// after the last frame that ends a run in showing order) are re-encoded, and both ffmpeg and
+// GStreamer decode the file without an error, timing every frame one frame after the one before.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "../support/process_temp_folder.h"
@@ -47,63 +49,35 @@ std::string CodecOf(const std::string& path) {
     return name.substr(0, name.find('\n'));
 }
 
-struct Cut {
-    const char* name;
-    int first, count;
-};
-
-const Cut kCuts[] = {{"OnKeyframe", 12, 20},        {"MidGop", 17, 20},
-                     {"OneBeforeKeyframe", 23, 15}, {"NoKeyframeInside", 25, 5},
-                     {"ToTheEnd", 41, 19},          {"Short", 24, 3}};
-
-class VideoCopyTest : public ::testing::TestWithParam<CopyMovie> {};
-
-TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
-    const CopyMovie& movie = GetParam();
-    const std::string source = copy_test::CopyMoviePath(movie);
-    const bool slices_only = source.ends_with(".mp4");
-    const std::vector<std::string> source_packets = PacketHashes(source, slices_only);
-    ASSERT_EQ(source_packets.size(), size_t(copy_test::kFrames));
-    for (const Cut& cut : kCuts) {
-        SCOPED_TRACE(cut.name);
-        copy_test::CopyRender render;
-        ASSERT_EQ(
-            copy_test::BuildCut(source, cut.first, cut.count, copy_test::kRate, false, render),
-            S_OK);
-        ASSERT_EQ(render.copy->CanCopy(0, nullptr), S_OK);
-        ASSERT_EQ(render.copy->SetCopy(0), S_OK);
-        LONG copied = -1, reencoded = -1;
-        ASSERT_EQ(render.copy->GetCopyCounts(0, &copied, &reencoded), S_OK);
-        const media::CopySplit split = media::SplitForCopy(copy_test::KnownKeyframes(movie),
-                                                           cut.first, cut.first + cut.count - 1);
-        EXPECT_EQ(copied, split.copied);
-        EXPECT_EQ(reencoded, split.reencoded);
-
-        const std::string target = TempFile(std::string(movie.name) + "-" + cut.name + ".avi");
-        ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 1, target));
-        render.engine->ScrapIt();
-        const render_test::SavedFile file = render_test::ReadSavedFile(target);
-        EXPECT_EQ(file.frames, render_test::FrameRun(cut.first, cut.count));
-        EXPECT_EQ(file.video_codec, CodecOf(source));
-        EXPECT_EQ(file.frame_rate, "25/1");
-        const std::vector<std::string> packets = PacketHashes(target, slices_only);
-        ASSERT_EQ(packets.size(), size_t(cut.count));
-        // Headers kept apart come before the first copied keyframe.
-        for (int j = int(split.reencoded) + movie.headers_apart; j < cut.count; ++j)
-            EXPECT_EQ(packets[size_t(j)], source_packets[size_t(cut.first + j)]) << "frame " << j;
-        EXPECT_EQ(copy_test::Capture("ffmpeg -v error -nostdin -i '" + target + "' -f null - 2>&1"),
-                  "");
-        EXPECT_TRUE(RunProgram({"gst-launch-1.0", "-q", "filesrc", "location=" + target, "!",
-                                "decodebin", "!", "fakesink"}));
-        std::filesystem::remove(target);
+/// How far each frame ffmpeg decodes is timed from its place: one number for a file whose
+/// frames come one frame apart. Frames without a time (the last of a stream with B-frames)
+/// are left out.
+std::set<std::string> TimingOffsets(const std::string& path) {
+    std::istringstream lines(copy_test::Capture(
+        "ffprobe -v error -select_streams v:0 -show_entries frame=best_effort_timestamp -of "
+        "csv=p=0 '" +
+        path + "'"));
+    std::set<std::string> offsets;
+    int place = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const std::string time = line.substr(0, line.find(','));  // side data may follow
+        if (time.empty()) continue;
+        if (time != "N/A") offsets.insert(std::to_string(std::atoi(time.c_str()) - place));
+        ++place;
     }
+    return offsets;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, VideoCopyTest,
-                         ::testing::Values(copy_test::kMjpeg, copy_test::kMpeg4,
-                                           copy_test::kMpeg4GlobalHeader, copy_test::kMsMpeg4,
-                                           copy_test::kH264, copy_test::kMp4H264),
-                         [](const auto& info) { return std::string(info.param.name); });
+/// The split of [first, last]: re-encoded before the first keyframe and after the last frame
+/// that is not a B-frame (with B-frames stored behind the frame they show before, a copy can
+/// end only where no frame shown within it is still to come), copied in between.
+media::CopySplit ExpectedSplit(const CopyMovie& movie, const std::string& types, int first,
+                               int last) {
+    media::CopySplit split = media::SplitForCopy(copy_test::KnownKeyframes(movie), first, last);
+    for (int end = last; split.copied > 0 && types[size_t(end)] == 'B'; --end)
+        --split.copied, ++split.reencoded;
+    return split;
+}
 
 /// The pictures the media detector (the window's panels) shows for frames [first, first + count).
 std::vector<int> ShownPictures(const std::string& movie, int first, int count) {
@@ -119,6 +93,80 @@ std::vector<int> ShownPictures(const std::string& movie, int first, int count) {
     }
     return shown;
 }
+
+struct Cut {
+    const char* name;
+    int first, count;
+};
+
+// The last three end on B-frames (with x264's: I B B P B B P B B P B P): the one after a
+// keyframe, the one after a P-frame, the lone one before a group's last P-frame.
+const Cut kCuts[] = {
+    {"OnKeyframe", 12, 20},       {"MidGop", 17, 20},        {"OneBeforeKeyframe", 23, 15},
+    {"NoKeyframeInside", 25, 5},  {"ToTheEnd", 41, 19},      {"Short", 24, 3},
+    {"EndAfterKeyframe", 12, 14}, {"EndAfterPFrame", 24, 5}, {"EndOnLoneBFrame", 12, 23}};
+
+class VideoCopyTest : public ::testing::TestWithParam<CopyMovie> {};
+
+TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
+    const CopyMovie& movie = GetParam();
+    const std::string source = copy_test::CopyMoviePath(movie);
+    const bool slices_only = source.ends_with(".mp4");
+    const std::vector<std::string> source_packets = PacketHashes(source, slices_only);
+    ASSERT_EQ(source_packets.size(), size_t(copy_test::kFrames));
+    const std::string types = copy_test::PictureTypes(source);
+    ASSERT_EQ(types.size(), size_t(copy_test::kFrames));
+    const bool b_frames = types.find('B') != std::string::npos;
+    for (const Cut& cut : kCuts) {
+        SCOPED_TRACE(cut.name);
+        copy_test::CopyRender render;
+        ASSERT_EQ(
+            copy_test::BuildCut(source, cut.first, cut.count, copy_test::kRate, false, render),
+            S_OK);
+        ASSERT_EQ(render.copy->CanCopy(0, nullptr), S_OK);
+        ASSERT_EQ(render.copy->SetCopy(0), S_OK);
+        LONG copied = -1, reencoded = -1;
+        ASSERT_EQ(render.copy->GetCopyCounts(0, &copied, &reencoded), S_OK);
+        const int last = cut.first + cut.count - 1;
+        const media::CopySplit split = ExpectedSplit(movie, types, cut.first, last);
+        const int head =
+            int(media::SplitForCopy(copy_test::KnownKeyframes(movie), cut.first, last).reencoded);
+        EXPECT_EQ(copied, split.copied);
+        EXPECT_EQ(reencoded, split.reencoded);
+
+        const std::string target = TempFile(std::string(movie.name) + "-" + cut.name + ".avi");
+        ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 1, target));
+        render.engine->ScrapIt();
+        const render_test::SavedFile file = render_test::ReadSavedFile(target);
+        EXPECT_EQ(file.frames, render_test::FrameRun(cut.first, cut.count));
+        EXPECT_EQ(file.video_codec, CodecOf(source));
+        EXPECT_EQ(file.frame_rate, "25/1");
+        const std::vector<std::string> packets = PacketHashes(target, slices_only);
+        ASSERT_EQ(packets.size(), size_t(cut.count));
+        // Copied in stored order, each in its own place. Headers kept apart come before the
+        // first copied keyframe.
+        for (int j = head + movie.headers_apart; j < head + int(split.copied); ++j)
+            EXPECT_EQ(packets[size_t(j)], source_packets[size_t(cut.first + j)]) << "frame " << j;
+        EXPECT_EQ(copy_test::Capture("ffmpeg -v error -nostdin -i '" + target + "' -f null - 2>&1"),
+                  "");
+        EXPECT_EQ(TimingOffsets(target).size(), 1u);
+        EXPECT_TRUE(RunProgram({"gst-launch-1.0", "-q", "filesrc", "location=" + target, "!",
+                                "decodebin", "!", "fakesink"}));
+        // GStreamer's frames, as the window shows them.
+        if (b_frames) {
+            EXPECT_EQ(ShownPictures(target, 0, cut.count),
+                      render_test::FrameRun(cut.first, cut.count));
+        }
+        std::filesystem::remove(target);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, VideoCopyTest,
+                         ::testing::Values(copy_test::kMjpeg, copy_test::kMpeg4,
+                                           copy_test::kMpeg4GlobalHeader, copy_test::kMsMpeg4,
+                                           copy_test::kH264, copy_test::kMp4H264,
+                                           copy_test::kH264BFrames, copy_test::kMp4H264BFrames),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ffmpeg's AVI writer leaves the second video chunk of these movies empty: frame 1 repeats
 // frame 0. In the copy the empty chunk stays an empty chunk, so the frames after it keep their
@@ -232,15 +280,14 @@ TEST_P(CopyRefusalTest, SaysWhyAndLeavesTheGroupDecoding) {
 }
 
 constexpr char kOutOfOrder[] = "this movie's frames are stored out of showing order";
+constexpr char kOpenGop[] = "this movie's keyframes start open groups of pictures";
 constexpr char kNoMpeg12[] = "copying MPEG-1 and MPEG-2 video is not available";
 
 INSTANTIATE_TEST_SUITE_P(Sources, CopyRefusalTest,
                          ::testing::Values(Refusal{copy_test::kWebmVp8,
                                                    "this movie's video cannot be stored in AVI"},
                                            Refusal{copy_test::kMpeg2, kNoMpeg12},
-                                           Refusal{copy_test::kMpeg4BFrames, kOutOfOrder},
-                                           Refusal{copy_test::kH264BFrames, kOutOfOrder},
-                                           Refusal{copy_test::kMp4H264BFrames, kOutOfOrder}),
+                                           Refusal{copy_test::kMpeg4BFrames, kOutOfOrder}),
                          [](const auto& info) { return std::string(info.param.movie.name); });
 
 TEST(CopySwitchTest, RefusesMpeg12Video) {
@@ -252,6 +299,20 @@ TEST(CopySwitchTest, RefusesMpeg12Video) {
     EXPECT_EQ(render.copy->CanCopy(0, &reason), S_FALSE);
     EXPECT_EQ(Utf8FromBstr(reason), kNoMpeg12);
     SysFreeString(reason);
+}
+
+// The B-frames stored after an open GOP's keyframe reach back across it: a copy cannot start
+// there. (Decoding such an AVI from the middle is not yet frame-exact: no save follows here.)
+TEST(CopySwitchTest, RefusesH264InOpenGroupsOfPictures) {
+    copy_test::CopyRender render;
+    ASSERT_EQ(copy_test::BuildCut(copy_test::CopyMoviePath(copy_test::kH264OpenGop), 17, 10,
+                                  copy_test::kRate, false, render),
+              S_OK);
+    BSTR reason = nullptr;
+    EXPECT_EQ(render.copy->CanCopy(0, &reason), S_FALSE);
+    EXPECT_EQ(Utf8FromBstr(reason), kOpenGop);
+    SysFreeString(reason);
+    EXPECT_FALSE(SUCCEEDED(render.copy->SetCopy(0)));
 }
 
 TEST(CopySwitchTest, AnswersOnlyForTheGroupsItHas) {
