@@ -24,4 +24,20 @@ std::string ModuleFilePath(const void* address) {
     return realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
 }
 
+void* LoadModuleBeside(const void* address, const std::string& file_name, std::string* error) {
+    const std::string beside = ModuleFilePath(address);
+    const size_t slash = beside.rfind('/');
+    if (slash == std::string::npos) {
+        if (error) *error = "the folder of the loaded libraries is not known";
+        return nullptr;
+    }
+    const std::string path = beside.substr(0, slash + 1) + file_name;
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module && error) {
+        const char* why = dlerror();
+        *error = why ? why : "cannot load " + path;
+    }
+    return module;
+}
+
 }  // namespace com
