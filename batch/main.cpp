@@ -1,6 +1,4 @@
 // QvBatch: cut one range out of one or many movies from the command line.
-#include <dlfcn.h>
-
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -112,12 +110,10 @@ int CommandLine(QCoreApplication& app) {
 // media library.
 int RunWindow(int& argc, char* argv[]) {
     std::string error;
-    void* module = com::LoadModuleBeside(reinterpret_cast<const void*>(&CreateMediaDet),
-                                         kWindowModule, &error);
-    auto entry = reinterpret_cast<WindowEntry>(module ? dlsym(module, kWindowEntry) : nullptr);
+    auto entry = reinterpret_cast<WindowEntry>(com::ModuleEntryBeside(
+        reinterpret_cast<const void*>(&CreateMediaDet), kWindowModule, kWindowEntry, &error));
     if (!entry) {
-        std::fprintf(stderr, "QvBatch: the batch window cannot be shown: %s\n",
-                     module ? "its module has no entry point" : error.c_str());
+        std::fprintf(stderr, "QvBatch: the batch window cannot be shown: %s\n", error.c_str());
         return 1;
     }
     return entry(&argc, argv);

@@ -1,8 +1,6 @@
 // The property frame: its pages are shown by the pages module, loaded on the first frame.
 #include "media/dialogs/property_frame.h"
 
-#include <dlfcn.h>
-
 #include <QCoreApplication>
 #include <string>
 
@@ -17,12 +15,9 @@ namespace {
 
 ShowPagesEntry LoadPages() {
     std::string error;
-    void* module = com::LoadModuleBeside(reinterpret_cast<const void*>(&OleCreatePropertyFrame),
-                                         kPagesModule, &error);
-    void* entry = module ? dlsym(module, kShowPagesEntry) : nullptr;
-    if (!entry)
-        GST_ERROR("the property pages cannot be shown: %s",
-                  module ? "their module has no entry point" : error.c_str());
+    void* entry = com::ModuleEntryBeside(reinterpret_cast<const void*>(&OleCreatePropertyFrame),
+                                         kPagesModule, kShowPagesEntry, &error);
+    if (!entry) GST_ERROR("the property pages cannot be shown: %s", error.c_str());
     return reinterpret_cast<ShowPagesEntry>(entry);
 }
 

@@ -24,20 +24,22 @@ std::string ModuleFilePath(const void* address) {
     return realpath(info.dli_fname, resolved) ? resolved : info.dli_fname;
 }
 
-void* LoadModuleBeside(const void* address, const std::string& file_name, std::string* error) {
+void* ModuleEntryBeside(const void* address, const std::string& file_name, const char* entry,
+                        std::string* error) {
     const std::string beside = ModuleFilePath(address);
     const size_t slash = beside.rfind('/');
     if (slash == std::string::npos) {
-        if (error) *error = "the folder of the loaded libraries is not known";
+        *error = "the folder of the program's libraries is not known";
         return nullptr;
     }
     const std::string path = beside.substr(0, slash + 1) + file_name;
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module && error) {
+    void* found = module ? dlsym(module, entry) : nullptr;
+    if (!found) {
         const char* why = dlerror();
-        *error = why ? why : "cannot load " + path;
+        *error = why ? why : path + " has no entry point " + entry;
     }
-    return module;
+    return found;
 }
 
 }  // namespace com
