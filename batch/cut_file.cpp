@@ -223,6 +223,8 @@ std::vector<CodecEntry> ListCodecs(int category, QString* error) {
 QString ResolveCodec(const QString& wanted, int category, QString* error, bool* unknown) {
     *unknown = false;
     if (wanted.isEmpty()) return {};
+    // The copy heads either list whatever else it holds: no need to list the compressors.
+    if (IsCopy(wanted.trimmed().toLower())) return QString::fromLatin1(media::kStreamCopyId);
     QString listing_error;
     std::vector<CodecEntry> codecs = ListCodecs(category, &listing_error);
     if (!listing_error.isEmpty()) {

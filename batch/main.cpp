@@ -1,21 +1,20 @@
 // QvBatch: cut one range out of one or many movies from the command line.
-#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QThread>
 #include <csignal>
 #include <cstdio>
+#include <string>
 
-#include "app_identity.h"
 #include "batch_runner.h"
+#include "com/module.h"
 #include "cut_file.h"
 #include "cut_worker.h"
-#include "frm_batch.h"
-#include "media/warm_up.h"
-#include "prompts/user_prompts.h"
+#include "media/media_det.h"
 #include "qv_version.h"
 #include "usage_text.h"
+#include "window_module.h"
 
 namespace {
 
@@ -107,6 +106,19 @@ int CommandLine(QCoreApplication& app) {
     return RunBatch(o);
 }
 
+// Without arguments (as the Tools menu starts it): the batch window, from its module beside the
+// media library.
+int RunWindow(int& argc, char* argv[]) {
+    std::string error;
+    auto entry = reinterpret_cast<WindowEntry>(com::ModuleEntryBeside(
+        reinterpret_cast<const void*>(&CreateMediaDet), kWindowModule, kWindowEntry, &error));
+    if (!entry) {
+        std::fprintf(stderr, "QvBatch: the batch window cannot be shown: %s\n", error.c_str());
+        return 1;
+    }
+    return entry(&argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -118,17 +130,7 @@ int main(int argc, char* argv[]) {
         QCoreApplication app(argc, argv);
         return RunCutWorker(app.arguments().mid(2));
     }
-    if (argc == 1) {
-        // Without arguments (as the Tools menu starts it): the batch window.
-        StartMediaWarmUp();
-        QApplication app(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("QvBatch"));
-        SetDesktopIdentity(QStringLiteral("QvSplitter"));  // QvSplitter's companion, in its entry
-        QtUserPrompts prompts(nullptr);
-        frmBatch window(prompts);
-        window.show();
-        return QApplication::exec();
-    }
+    if (argc == 1) return RunWindow(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("QvBatch"));
     return CommandLine(app);

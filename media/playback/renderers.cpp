@@ -5,7 +5,8 @@
 // and headless: both sinks "fakesink sync=true".
 #include "media/playback/renderers.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
+#include <QVariant>
 
 namespace media {
 namespace {
@@ -40,7 +41,12 @@ GstRef<GstElement> FakeRenderer() {
     return sink;
 }
 
-bool ShowsOnX11() { return qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb"); }
+// Asked through the object model, so the library needs Qt Core only.
+bool ShowsOnX11() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->inherits("QGuiApplication") &&
+           app->property("platformName").toString() == QLatin1String("xcb");
+}
 
 }  // namespace
 

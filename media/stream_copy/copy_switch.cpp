@@ -2,6 +2,7 @@
 // converters leave the bin, a copy source takes their place behind the same output pad.
 #include "media/stream_copy/copy_switch.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -135,6 +136,7 @@ private:
         std::string reason;
         bool copying = false;
         CopySplit counts;
+        std::unique_ptr<StoredSound> sound;  // opened by the check, read on by the copy
     };
 
     /// The first group of `kind` (0 video, 1 sound), or -1.
@@ -150,8 +152,7 @@ private:
         Kind& state = kinds_[kind];
         const GroupPlan& group = groups_[size_t(index)];
         if (!state.check)
-            state.check =
-                kind == 0 ? video_.Check(group, &state.reason) : CheckSound(group, &state.reason);
+            state.check = kind == 0 ? video_.Check(group, &state.reason) : CheckSound(group, state);
         return *state.check;
     }
 
@@ -162,18 +163,18 @@ private:
         return video_.MakeSource(result);
     }
 
-    static HRESULT CheckSound(const GroupPlan& group, std::string* reason) {
+    static HRESULT CheckSound(const GroupPlan& group, Kind& state) {
         if (group.clips.size() != 1) {
-            *reason = kOneSoundClip;
+            state.reason = kOneSoundClip;
             return S_FALSE;
         }
-        return CanCopySound(group.clips[0].path, reason) ? S_OK : S_FALSE;
+        return CanCopySound(group.clips[0].path, &state.reason, &state.sound) ? S_OK : S_FALSE;
     }
 
     GstElement* MakeSoundSource(HRESULT* result) {
         long packets = 0;
-        GstElement* source =
-            MakeSoundCopySource(groups_[size_t(GroupOf(1))].clips[0], pictures_, result, &packets);
+        GstElement* source = MakeSoundCopySource(groups_[size_t(GroupOf(1))].clips[0], pictures_,
+                                                 result, &packets, std::move(kinds_[1].sound));
         kinds_[1].counts = {0, packets};
         return source;
     }

@@ -84,9 +84,10 @@ HRESULT CountPieces(SoundRange& range, long* pieces, KeptPieces* kept) {
 
 }  // namespace
 
-bool CanCopySound(const std::string& path, std::string* reason) {
-    StoredSound sound;
-    const HRESULT hr = sound.Open(path, kOpenGuard);
+bool CanCopySound(const std::string& path, std::string* reason,
+                  std::unique_ptr<StoredSound>* opened) {
+    auto sound = std::make_unique<StoredSound>();
+    const HRESULT hr = sound->Open(path, kOpenGuard);
     GST_INFO("stored sound of %s: 0x%08x", path.c_str(), unsigned(hr));
     if (FAILED(hr)) {
         *reason = "this movie's sound cannot be read";
@@ -97,8 +98,9 @@ bool CanCopySound(const std::string& path, std::string* reason) {
         return false;
     }
     std::string name;
-    if (SoundFitsAvi(sound.caps(), &name)) {
+    if (SoundFitsAvi(sound->caps(), &name)) {
         reason->clear();
+        if (opened) *opened = std::move(sound);
         return true;
     }
     *reason = "this movie's sound (" + name + ") is re-encoded: AVI cannot hold it as it is";
@@ -106,11 +108,11 @@ bool CanCopySound(const std::string& path, std::string* reason) {
 }
 
 GstElement* MakeSoundCopySource(const ClipPlan& clip, PictureFactsCache& pictures, HRESULT* result,
-                                long* packets) {
+                                long* packets, std::unique_ptr<StoredSound> opened) {
     *packets = 0;
     auto range = std::make_unique<SoundRange>();
     KeptPieces kept;
-    *result = range->Open(clip, pictures);
+    *result = range->Open(clip, pictures, std::move(opened));
     if (SUCCEEDED(*result)) *result = CountPieces(*range, packets, &kept);
     if (FAILED(*result)) return nullptr;
     GstElement* src = gst_element_factory_make("appsrc", nullptr);

@@ -5,8 +5,10 @@
 
 #include <gst/gst.h>
 
+#include <memory>
 #include <string>
 
+#include "media/stream_copy/stored_sound.h"
 #include "media/timeline/clip_frames.h"
 #include "media/timeline/timeline_plan.h"
 
@@ -14,14 +16,17 @@ namespace media {
 
 /// Whether the first audio stream of `path` can be copied into AVI as it is stored (MP3,
 /// MP2, AC-3, PCM); when not, `reason` says why in one line ("this movie's sound (AAC) is
-/// re-encoded: AVI cannot hold it as it is" or the like).
-bool CanCopySound(const std::string& path, std::string* reason);
+/// re-encoded: AVI cannot hold it as it is" or the like). When it can, `opened` (when given)
+/// receives the stored sound as opened to tell, for the copy's source to read on.
+bool CanCopySound(const std::string& path, std::string* reason,
+                  std::unique_ptr<StoredSound>* opened = nullptr);
 
 /// A source element with one always "src" pad carrying the stored sound of `clip`'s range
 /// (ClipPlan from media/timeline/timeline_plan.h; PictureFactsCache from
 /// media/timeline/clip_frames.h gives the file's picture origin and rate, so the sound
 /// lines up with the frames the picture group passes): stamped from 0; null with *result
-/// set on failure. `packets` gets the number of packets it will pass.
+/// set on failure. `packets` gets the number of packets it will pass. `opened` is the file's
+/// stored sound as CanCopySound opened it, or null to open it here.
 ///
 /// Where the stored sound ends inside the range, the copy ends with it (fewer packets, no
 /// padding); a range wholly past the sound gives a source that ends at once (0 packets). PCM
@@ -29,6 +34,6 @@ bool CanCopySound(const std::string& path, std::string* reason);
 /// compressed sound that does is written from the start all the same (AVI's sound has no start
 /// time of its own, and silence would have to be encoded).
 GstElement* MakeSoundCopySource(const ClipPlan& clip, PictureFactsCache& pictures, HRESULT* result,
-                                long* packets);
+                                long* packets, std::unique_ptr<StoredSound> opened = nullptr);
 
 }  // namespace media

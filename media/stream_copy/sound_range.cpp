@@ -47,14 +47,18 @@ gint64 SampleOf(gint64 time, int rate) {
 
 }  // namespace
 
-HRESULT SoundRange::Open(const ClipPlan& clip, PictureFactsCache& pictures) {
+HRESULT SoundRange::Open(const ClipPlan& clip, PictureFactsCache& pictures,
+                         std::unique_ptr<StoredSound> opened) {
     PictureFacts video;
     HRESULT hr = pictures.Of(clip.path, &video);
     if (FAILED(hr)) return hr;
     origin_ = gint64(video.origin);
     hr = RangeOf(clip, video, &from_, &to_);
     if (FAILED(hr)) return hr;
-    hr = sound_.Open(clip.path, kOpenGuard);
+    if (opened)
+        sound_ = std::move(opened);
+    else
+        hr = sound_->Open(clip.path, kOpenGuard);
     if (FAILED(hr)) return hr;
     if (hr == S_FALSE) return E_INVALIDARG;  // no sound
     std::string name;
@@ -73,11 +77,11 @@ HRESULT SoundRange::Rewind() {
     pending_.Reset();
     pending_used_ = 0, next_at_ = 0, base_.reset(), ended_ = false;
     want_ = pcm_ ? SampleOf(from_, rate_) : 0;
-    if (landing_) return sound_.Seek(*landing_);
+    if (landing_) return sound_->Seek(*landing_);
     // Find, once, a seek that lands at or before the range's start.
     for (GstClockTime back = kSeekBack;; back *= 2) {
         const gint64 target = std::max<gint64>(origin_ + from_ - gint64(back), 0);
-        HRESULT hr = sound_.Seek(GstClockTime(target));
+        HRESULT hr = sound_->Seek(GstClockTime(target));
         if (SUCCEEDED(hr)) hr = NextPacket(&pending_, &pending_at_);
         if (FAILED(hr)) return hr;
         if (target == 0 || !pending_ || pending_at_ <= from_) {
@@ -98,11 +102,11 @@ HRESULT SoundRange::Next(GstBuffer** piece) {
 
 HRESULT SoundRange::NextPacket(GstRef<GstSample>* packet, gint64* at) {
     GstSample* sample = nullptr;
-    const HRESULT hr = sound_.Next(&sample);
+    const HRESULT hr = sound_->Next(&sample);
     *packet = GstRef<GstSample>::Adopt(sample);
     if (FAILED(hr) || !sample) return hr;
     GstBuffer* buffer = gst_sample_get_buffer(sample);
-    const std::optional<gint64> stream = sound_.StreamTimeOf(buffer);
+    const std::optional<gint64> stream = sound_->StreamTimeOf(buffer);
     *at = stream ? *stream - origin_ : next_at_;
     const GstClockTime duration = buffer ? GST_BUFFER_DURATION(buffer) : GST_CLOCK_TIME_NONE;
     next_at_ = *at + (GST_CLOCK_TIME_IS_VALID(duration) ? gint64(duration) : 0);

@@ -4,6 +4,7 @@
 
 #include <gst/gst.h>
 
+#include <memory>
 #include <optional>
 
 #include "media/stream_copy/stored_sound.h"
@@ -13,11 +14,13 @@ namespace media {
 
 class SoundRange {
 public:
-    /// Opens the clip's file; E_INVALIDARG for a range outside its pictures or a file without
-    /// sound, VFW_E_TYPE_NOT_ACCEPTED for sound AVI cannot hold as it is.
-    HRESULT Open(const ClipPlan& clip, PictureFactsCache& pictures);
+    /// Opens the clip's file, or reads on from `opened`, its stored sound opened already;
+    /// E_INVALIDARG for a range outside its pictures or a file without sound,
+    /// VFW_E_TYPE_NOT_ACCEPTED for sound AVI cannot hold as it is.
+    HRESULT Open(const ClipPlan& clip, PictureFactsCache& pictures,
+                 std::unique_ptr<StoredSound> opened = nullptr);
 
-    GstCaps* caps() const { return sound_.caps(); }
+    GstCaps* caps() const { return sound_->caps(); }
 
     /// Goes back to the start of the range; the pieces come again the same.
     HRESULT Rewind();
@@ -33,7 +36,7 @@ private:
     GstBuffer* Silence(guint64 samples) const;
     GstClockTime SampleTime(gint64 sample) const;
 
-    StoredSound sound_;
+    std::unique_ptr<StoredSound> sound_ = std::make_unique<StoredSound>();
     gint64 origin_ = 0;                    // stream time of the first picture
     gint64 from_ = 0, to_ = 0;             // the range, from the origin
     std::optional<GstClockTime> landing_;  // where a seek lands before the range

@@ -18,4 +18,10 @@ long ModuleLockCount() noexcept;
 /// when it cannot be found. A library registering itself passes one of its own functions.
 std::string ModuleFilePath(const void* address);
 
+/// The entry point `entry` of the library `file_name`, loaded from the folder of the library or
+/// program that holds `address` (its symbols resolved now and kept to itself; it stays loaded).
+/// Null when it cannot be loaded or has no such entry point, with `error` saying why.
+void* ModuleEntryBeside(const void* address, const std::string& file_name, const char* entry,
+                        std::string* error);
+
 }  // namespace com

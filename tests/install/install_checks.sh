@@ -33,6 +33,7 @@ check_installed_files() {
   local dir=$1 f
   for f in "$bindir"/QvSplitter "$bindir"/Hedrix "$bindir"/QvBatch "$bindir"/regsvr \
            "$libdir"/libqv_media.so "$libdir"/libTrellon.so \
+           "$libdir"/libqv_media_dialogs.so "$libdir"/libqv_batch_window.so \
            "$datadir"/qvsplitter/QvSplitter.html "$datadir"/qvsplitter/QvSplitterTutor.html \
            "$datadir"/doc/qvsplitter/copyright "$datadir"/doc/qvsplitter/changelog.gz; do
     [ -f "$dir/$f" ] || fail "$f is not installed"
@@ -82,7 +83,7 @@ check_run_paths() {
     runpath=$(readelf -d "$dir/$bindir/$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
     [ "$runpath" = "\$ORIGIN/$bin_to_lib" ] || fail "$f: run path '$runpath'"
   done
-  for f in libqv_media.so libTrellon.so; do
+  for f in libqv_media.so libTrellon.so libqv_media_dialogs.so libqv_batch_window.so; do
     runpath=$(readelf -d "$dir/$libdir/$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
     [ "$runpath" = "\$ORIGIN" ] || fail "$f: run path '$runpath'"
   done
