@@ -42,4 +42,14 @@ std::vector<int64_t> ShowsOfDelayedPictures(const std::vector<int64_t>& places,
     return shows;
 }
 
+std::vector<int64_t> CopyEndsOf(const std::vector<int64_t>& shows) {
+    std::vector<int64_t> ends;
+    int64_t highest = -1;
+    for (size_t i = 0; i < shows.size(); ++i) {
+        highest = std::max(highest, shows[i]);
+        if (highest == int64_t(i)) ends.push_back(highest);
+    }
+    return ends;
+}
+
 }  // namespace media

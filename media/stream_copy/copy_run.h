@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "media/media_export.h"
-
 namespace media {
 
 struct CopyRun {
@@ -18,13 +16,17 @@ struct CopyRun {
 
 /// The copy from the keyframe showing as frame `key` to at most frame `last`, given the frame
 /// each stored packet shows as, in stored order from the keyframe on.
-QV_MEDIA_EXPORT CopyRun ContiguousRun(const std::vector<int64_t>& shows, int64_t key, int64_t last);
+CopyRun ContiguousRun(const std::vector<int64_t>& shows, int64_t key, int64_t last);
 
 /// The frame each picture shows as, for a stream whose B-pictures are never referred to (MPEG-4
 /// part 2), from each picture's stored place and whether it is a B-picture: a B-picture shows
 /// in the place of the reference stored before it, which shows after the B-pictures stored
 /// behind it.
-QV_MEDIA_EXPORT std::vector<int64_t> ShowsOfDelayedPictures(const std::vector<int64_t>& places,
-                                                            const std::vector<bool>& b_pictures);
+std::vector<int64_t> ShowsOfDelayedPictures(const std::vector<int64_t>& places,
+                                            const std::vector<bool>& b_pictures);
+
+/// The frames a copy can end on, given the frame each stored packet shows as, in stored order:
+/// those where the packets stored so far show an unbroken run from frame 0.
+std::vector<int64_t> CopyEndsOf(const std::vector<int64_t>& shows);
 
 }  // namespace media

@@ -24,14 +24,4 @@ CopySplit SplitForCopy(const std::vector<int64_t>& keyframes, int64_t first, int
     return {count - (end - *key + 1), end - *key + 1, last - end};
 }
 
-std::vector<int64_t> CopyEndsOf(const std::vector<int64_t>& shows) {
-    std::vector<int64_t> ends;
-    int64_t highest = -1;
-    for (size_t i = 0; i < shows.size(); ++i) {
-        highest = std::max(highest, shows[i]);
-        if (highest == int64_t(i)) ends.push_back(highest);
-    }
-    return ends;
-}
-
 }  // namespace media

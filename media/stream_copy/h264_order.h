@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "media/media_export.h"
 #include "media/mpeg4_times.h"
 
 namespace media::h264 {
@@ -37,7 +36,7 @@ struct Sequence {
 
 /// The first sequence parameter set in `headers` (a byte stream), with what the picture
 /// parameter set there adds; nothing without a sequence parameter set.
-QV_MEDIA_EXPORT std::optional<Sequence> ReadSequence(const std::string& headers);
+std::optional<Sequence> ReadSequence(const std::string& headers);
 
 /// One stored picture, from its first slice header.
 struct Picture {
@@ -47,18 +46,16 @@ struct Picture {
 };
 
 /// The picture in a byte-stream access unit; nothing when it holds no slice.
-QV_MEDIA_EXPORT std::optional<Picture> ReadPicture(const Sequence& sequence, const uint8_t* data,
-                                                   size_t size);
+std::optional<Picture> ReadPicture(const Sequence& sequence, const uint8_t* data, size_t size);
 
 /// The frame each picture shows as, in stored order, the first showing as frame `first`:
 /// pictures show in the order of their picture order counts, counted afresh from each IDR
 /// picture. Only for streams whose slices tell the count (type 0).
-QV_MEDIA_EXPORT std::vector<int64_t> ShowingFrames(const Sequence& sequence,
-                                                   const std::vector<Picture>& stored,
-                                                   int64_t first);
+std::vector<int64_t> ShowingFrames(const Sequence& sequence, const std::vector<Picture>& stored,
+                                   int64_t first);
 
 /// x264enc options whose stream a decoder holds back as many pictures as `sequence`'s, with
 /// the same profile and level; nothing when x264 cannot reorder that way.
-QV_MEDIA_EXPORT std::optional<std::string> MatchingX264Settings(const Sequence& sequence);
+std::optional<std::string> MatchingX264Settings(const Sequence& sequence);
 
 }  // namespace media::h264

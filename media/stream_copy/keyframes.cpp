@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "media/stream_copy/copy_run.h"
 #include "media/stream_copy/h264_order.h"
 #include "media/stream_copy/stored_video.h"
 #include "media/stream_copy/stream_copy.h"

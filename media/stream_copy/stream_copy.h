@@ -31,10 +31,6 @@ QV_MEDIA_EXPORT HRESULT ReadKeyframes(const std::string& path, std::vector<int64
 QV_MEDIA_EXPORT HRESULT ReadKeyframes(const std::string& path, std::vector<int64_t>* keyframes,
                                       std::vector<int64_t>* copy_ends);
 
-/// The frames a copy can end on, given the frame each stored packet shows as, in stored order:
-/// those where the packets stored so far show an unbroken run from frame 0.
-QV_MEDIA_EXPORT std::vector<int64_t> CopyEndsOf(const std::vector<int64_t>& shows);
-
 /// How a smart copy of frames [first, last] splits: the frames before the first keyframe at or
 /// after `first` are re-encoded, the rest copied; without a keyframe in the range, all of it is
 /// re-encoded.

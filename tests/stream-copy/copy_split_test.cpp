@@ -1,6 +1,7 @@
 // Which frames of a range a smart copy re-encodes and which it copies.
 #include <gtest/gtest.h>
 
+#include "media/stream_copy/copy_run.h"
 #include "media/stream_copy/stream_copy.h"
 
 namespace {
