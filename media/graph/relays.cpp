@@ -1,4 +1,4 @@
-// Relay queues around the multiplexers of a playing graph.
+// Relay queues before the multiplexers of a playing graph.
 #include "media/graph/relays.h"
 
 #include <string_view>
@@ -7,8 +7,8 @@ namespace media {
 namespace {
 
 constexpr char kRelayMark[] = "qv-relay";
-// Enough for the streams to run apart by a few compressed frames, or a few uncompressed ones
-// (a queue of raw pictures stops at its bytes).
+// Enough for the streams to run apart by a second or two of compressed frames, or a few
+// uncompressed ones (a queue of raw pictures stops at its bytes).
 constexpr guint kRelayBuffers = 64;
 constexpr guint kRelayBytes = 8 * 1024 * 1024;
 
@@ -25,31 +25,20 @@ bool IsRelay(GstElement* element) {
 
 std::vector<GstRef<GstElement>> ElementsOf(GstElement* pipeline) {
     std::vector<GstRef<GstElement>> elements;
-    GstIterator* it = gst_bin_iterate_elements(GST_BIN(pipeline));
-    GValue item = G_VALUE_INIT;
-    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-        elements.push_back(GstRef<GstElement>::Ref(GST_ELEMENT(g_value_get_object(&item))));
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
+    GST_OBJECT_LOCK(pipeline);
+    for (GList* l = GST_BIN_CHILDREN(pipeline); l; l = l->next)
+        elements.push_back(GstRef<GstElement>::Ref(GST_ELEMENT(l->data)));
+    GST_OBJECT_UNLOCK(pipeline);
     return elements;
 }
 
-/// The element's pads that are linked, with their peers.
-std::vector<std::pair<GstRef<GstPad>, GstRef<GstPad>>> LinkedPads(GstElement* element) {
-    std::vector<std::pair<GstRef<GstPad>, GstRef<GstPad>>> linked;
-    GstIterator* it = gst_element_iterate_pads(element);
-    GValue item = G_VALUE_INIT;
-    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-        auto* pad = GST_PAD(g_value_get_object(&item));
-        if (GstPad* peer = gst_pad_get_peer(pad))
-            linked.emplace_back(GstRef<GstPad>::Ref(pad), GstRef<GstPad>::Adopt(peer));
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(it);
-    return linked;
+std::vector<GstRef<GstPad>> InputsOf(GstElement* element) {
+    std::vector<GstRef<GstPad>> pads;
+    GST_OBJECT_LOCK(element);
+    for (GList* l = element->sinkpads; l; l = l->next)
+        pads.push_back(GstRef<GstPad>::Ref(GST_PAD(l->data)));
+    GST_OBJECT_UNLOCK(element);
+    return pads;
 }
 
 /// A queue between `src` and `sink`, which are linked; null when one cannot be put in.
@@ -78,14 +67,10 @@ std::vector<GstRef<GstElement>> PutInRelays(GstElement* pipeline) {
     std::vector<GstRef<GstElement>> relays;
     for (const GstRef<GstElement>& element : ElementsOf(pipeline)) {
         if (!IsMultiplexer(element.Get())) continue;
-        for (const auto& [pad, peer] : LinkedPads(element.Get())) {
-            const bool input = GST_PAD_IS_SINK(pad.Get());
-            GstPad* src = input ? peer.Get() : pad.Get();
-            GstPad* sink = input ? pad.Get() : peer.Get();
-            GstRef<GstElement> owner =
-                GstRef<GstElement>::Adopt(gst_pad_get_parent_element(peer.Get()));
-            if (IsRelay(owner.Get())) continue;
-            if (GstElement* relay = RelayBetween(pipeline, src, sink))
+        for (const GstRef<GstPad>& input : InputsOf(element.Get())) {
+            GstRef<GstPad> peer = GstRef<GstPad>::Adopt(gst_pad_get_peer(input.Get()));
+            if (!peer) continue;
+            if (GstElement* relay = RelayBetween(pipeline, peer.Get(), input.Get()))
                 relays.push_back(GstRef<GstElement>::Ref(relay));
         }
     }

@@ -1,4 +1,4 @@
-// Queues the graph puts around each multiplexer while it plays, out of sight of its filters and
+// Queues the graph puts before each multiplexer while it plays, out of sight of its filters and
 // pins. Private to media/.
 #pragma once
 
@@ -10,11 +10,10 @@
 
 namespace media {
 
-/// Puts a queue before each linked input of every multiplexer in `pipeline` and after its
-/// output. A multiplexer takes one buffer at a time from each input and holds the thread that
-/// brought it until then, so without the queues the compressors of the streams take turns
-/// instead of working side by side, and the file is written on their threads. Returns the
-/// queues, for TakeOutRelays.
+/// Puts a queue before each linked input of every multiplexer in `pipeline`. A multiplexer
+/// holds the thread that brought a buffer until it has taken one from every input, so without
+/// the queues the streams' compressors (or converters) take turns instead of working side by
+/// side, and the file is written on their threads. Returns the queues, for TakeOutRelays.
 std::vector<GstRef<GstElement>> PutInRelays(GstElement* pipeline);
 
 /// Takes the queues out of the stopped pipeline, linking what they stood between directly.

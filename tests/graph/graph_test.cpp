@@ -141,10 +141,10 @@ std::string FactoryBeside(IBaseFilter* mux, const char* pad) {
     return name;
 }
 
-// While the graph plays, queues stand before the multiplexer's inputs and after its output, so
-// the streams do not take turns; the pins show only the connections the graph made, and
-// stopping takes the queues out again.
-TEST(FilterGraphTest, QueuesAroundTheMultiplexerStayOutOfSight) {
+// While the graph plays, queues stand before the multiplexer's inputs, so the streams do not
+// take turns; the pins show only the connections the graph made, and stopping takes the queues
+// out again.
+TEST(FilterGraphTest, QueuesBeforeTheMultiplexerStayOutOfSight) {
     const std::string path = TempPath("relays.avi");
     WritingGraph w = MakeWritingGraph(path, true);
     const std::set<std::string> links = Links(w.graph.Get());
@@ -152,8 +152,9 @@ TEST(FilterGraphTest, QueuesAroundTheMultiplexerStayOutOfSight) {
     ASSERT_TRUE(SUCCEEDED(control->Pause()));
     LONG state = -1;
     EXPECT_EQ(control->GetState(5000, &state), S_OK);
-    for (const char* pad : {"video_0", "audio_0", "src"})
+    for (const char* pad : {"video_0", "audio_0"})
         EXPECT_EQ(FactoryBeside(w.mux.Get(), pad), "queue") << pad;
+    EXPECT_EQ(FactoryBeside(w.mux.Get(), "src"), "filesink");
     EXPECT_EQ(Links(w.graph.Get()), links);
     ComPtr<IPin> from;
     ASSERT_EQ(FirstPin(w.mux.Get(), PINDIR_INPUT)->ConnectedTo(from.Put()), S_OK);
