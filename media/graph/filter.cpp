@@ -6,6 +6,7 @@
 #include "com/ole.h"
 #include "media/dialogs/property_frame.h"
 #include "media/graph/enumerator.h"
+#include "media/graph/relays.h"
 #include "media/major_types.h"
 
 namespace media {
@@ -87,7 +88,7 @@ std::u16string Pin::Name() const {
 HRESULT Pin::ConnectedTo(IPin** pin) {
     if (!pin) return E_POINTER;
     *pin = nullptr;
-    GstRef<GstPad> peer = GstRef<GstPad>::Adopt(pad_ ? gst_pad_get_peer(pad_.Get()) : nullptr);
+    GstRef<GstPad> peer = PeerPastRelay(pad_.Get());
     if (!peer) return VFW_E_NOT_CONNECTED;
     GstRef<GstElement> element = GstRef<GstElement>::Adopt(gst_pad_get_parent_element(peer.Get()));
     ComPtr<IGraphAccess> graph;

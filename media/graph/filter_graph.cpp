@@ -8,6 +8,7 @@
 #include "media/graph/connect_rules.h"
 #include "media/graph/enumerator.h"
 #include "media/graph/filter.h"
+#include "media/graph/relays.h"
 
 namespace media {
 namespace {
@@ -55,6 +56,7 @@ FilterGraph::FilterGraph(IUnknown* outer) noexcept : Object(outer) {
 
 FilterGraph::~FilterGraph() {
     gst_element_set_state(pipeline_.Get(), GST_STATE_NULL);
+    TakeOutRelays(pipeline_.Get(), relays_);
     for (Entry& entry : filters_) {
         entry.filter->JoinFilterGraph(nullptr, nullptr);
         gst_bin_remove(GST_BIN(pipeline_.Get()), entry.element);
@@ -269,7 +271,11 @@ HRESULT FilterGraph::ChangeState(GstState state) {
         }
     }
     if (state == GST_STATE_NULL) complete_ = false;
-    switch (gst_element_set_state(pipeline_.Get(), state)) {
+    if (state > GST_STATE_READY && GST_STATE(pipeline_.Get()) <= GST_STATE_READY && relays_.empty())
+        relays_ = PutInRelays(pipeline_.Get());
+    const GstStateChangeReturn change = gst_element_set_state(pipeline_.Get(), state);
+    if (state <= GST_STATE_READY) TakeOutRelays(pipeline_.Get(), relays_);
+    switch (change) {
         case GST_STATE_CHANGE_FAILURE:
             return E_FAIL;
         case GST_STATE_CHANGE_ASYNC:

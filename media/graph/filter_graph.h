@@ -67,6 +67,7 @@ private:
 
     GstRef<GstElement> pipeline_;
     std::vector<Entry> filters_;
+    std::vector<GstRef<GstElement>> relays_;  // while playing or paused
     bool complete_ = false;
     LONG completion_code_ = 0;
     double rate_ = 1.0;

@@ -60,10 +60,11 @@ GstPadProbeReturn ChooseVideoFormat(GstPad* pad, GstPadProbeInfo* info, gpointer
 
 // videoconvert or audioconvert into the group's uncompressed format, after the track's pad.
 GstPad* ConvertedOutput(GstBin* bin, GstPad* track_pad, bool video, int index) {
-    // No queue: what follows the group (conversion, a compressor, the multiplexer) runs on the
-    // source's own thread, while the file is decoded on the reader's; one more thread would
-    // only hand each buffer on once more. The conversion to RGB, too, costs less on that one
-    // thread than spread over several.
+    // No queue: what follows the group up to the multiplexer (conversion, a compressor) runs
+    // on the source's own thread, while the file is decoded on the reader's and the graph's
+    // queue before the multiplexer takes over from there; one more thread would only hand
+    // each buffer on once more (measured: a queue here made the uncompressed save slower).
+    // The conversion to RGB, too, costs less on that one thread than spread over several.
     const char* description =
         video ? "videoconvert n-threads=1 ! capsfilter name=format caps=video/x-raw,format=BGR"
               : "audioconvert ! audioresample ! capsfilter caps=audio/x-raw,format=S16LE";

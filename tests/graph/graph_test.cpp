@@ -7,6 +7,7 @@
 #include "graph_helpers.h"
 #include "leak_check.h"
 #include "media/catalogue/catalogue.h"
+#include "media/graph/internal.h"
 #include "media/media_classes.h"
 #include "media/media_det.h"
 
@@ -124,6 +125,46 @@ TEST(FilterGraphTest, DisconnectUndoesOneSideAndThenHasNothingLeft) {
     EXPECT_EQ(Pins(w.mux.Get()).size(), 2u);
     EXPECT_EQ(w.graph->Connect(upstream.Get(), video.Get()), S_OK);
     EXPECT_EQ(Links(w.graph.Get()).size(), 2u);
+}
+
+// The factory of the element linked to the multiplexer's pad `pad`.
+std::string FactoryBeside(IBaseFilter* mux, const char* pad) {
+    GstElement* element =
+        ComPtr<IBaseFilter>(mux).As<IElementAccess>(IElementAccess::iid)->Element();
+    GstPad* own = gst_element_get_static_pad(element, pad);
+    GstPad* peer = own ? gst_pad_get_peer(own) : nullptr;
+    GstElement* beside = peer ? gst_pad_get_parent_element(peer) : nullptr;
+    GstElementFactory* factory = beside ? gst_element_get_factory(beside) : nullptr;
+    std::string name = factory ? GST_OBJECT_NAME(factory) : "";
+    for (gpointer object : {gpointer(beside), gpointer(peer), gpointer(own)})
+        if (object) gst_object_unref(object);
+    return name;
+}
+
+// While the graph plays, queues stand before the multiplexer's inputs, so the streams do not
+// take turns; the pins show only the connections the graph made, and stopping takes the queues
+// out again.
+TEST(FilterGraphTest, QueuesBeforeTheMultiplexerStayOutOfSight) {
+    WritingGraph w = MakeWritingGraph(TempPath("relays.avi"), true);
+    const std::set<std::string> links = Links(w.graph.Get());
+    auto control = w.graph.As<IMediaControl>(IMediaControl::iid);
+    ASSERT_TRUE(SUCCEEDED(control->Pause()));
+    LONG state = -1;
+    EXPECT_EQ(control->GetState(5000, &state), S_OK);
+    for (const char* pad : {"video_0", "audio_0"})
+        EXPECT_EQ(FactoryBeside(w.mux.Get(), pad), "queue") << pad;
+    EXPECT_EQ(FactoryBeside(w.mux.Get(), "src"), "filesink");
+    EXPECT_EQ(Links(w.graph.Get()), links);
+    ComPtr<IPin> from;
+    ASSERT_EQ(FirstPin(w.mux.Get(), PINDIR_INPUT)->ConnectedTo(from.Put()), S_OK);
+    PIN_INFO info{};
+    from->QueryPinInfo(&info);
+    EXPECT_EQ(info.pFilter, w.source.Get());
+    if (info.pFilter) info.pFilter->Release();
+    EXPECT_EQ(control->Stop(), S_OK);
+    EXPECT_EQ(FactoryBeside(w.mux.Get(), "video_0"), "bin");  // the source filter
+    EXPECT_EQ(FactoryBeside(w.mux.Get(), "src"), "filesink");
+    EXPECT_EQ(Links(w.graph.Get()), links);
 }
 
 // Each source offers a format the multiplexer refuses; the file written through the inserted
