@@ -38,7 +38,8 @@ COMPRESSION
         the AVI file as it is stored, frame-exact and without a generation of loss. A movie
         whose every frame is a keyframe (MJPEG, DV, uncompressed) has every frame copied;
         otherwise the frames from the first keyframe of the range on are copied and only
-        those before it are re-encoded, with the matching encoder. Sound is copied as it is
+        those before it are re-encoded, with the matching encoder (with MPEG-4 B-frames,
+        also the last few frames where the stored order needs it). Sound is copied as it is
         (MP3, MP2, AC-3, PCM). A movie that cannot be copied into AVI fails with the reason
         (for instance "this movie's video cannot be stored in AVI"); the other inputs go on.
         The report says how many frames were copied and how many re-encoded.

@@ -42,4 +42,30 @@ std::vector<int64_t> ShowsOfDelayedPictures(const std::vector<int64_t>& places,
     return shows;
 }
 
+size_t EndOfSteadyDelay(const std::vector<int64_t>& places, const std::vector<int64_t>& shows,
+                        const std::vector<bool>& keyframes, size_t key) {
+    int64_t longest = 0;
+    for (size_t i = 0; i < places.size(); ++i)
+        if (keyframes[i]) longest = std::max(longest, shows[i] - places[i]);
+    for (size_t i = key + 1; i < places.size(); ++i)
+        if (keyframes[i] && shows[i] - places[i] < longest) return i;
+    return places.size();
+}
+
+ReorderedCopy PlanReorderedCopy(const std::vector<int64_t>& places,
+                                const std::vector<bool>& b_pictures,
+                                const std::vector<bool>& keyframes, int64_t first, int64_t last) {
+    const std::vector<int64_t> shows = ShowsOfDelayedPictures(places, b_pictures);
+    size_t k = 0;
+    while (k < shows.size() && !(keyframes[k] && shows[k] >= first)) ++k;
+    if (k == shows.size() || shows[k] > last) return {};
+    const size_t end = EndOfSteadyDelay(places, shows, keyframes, k);
+    const CopyRun run = ContiguousRun(
+        std::vector<int64_t>(shows.begin() + ptrdiff_t(k), shows.begin() + ptrdiff_t(end)),
+        shows[k], last);
+    ReorderedCopy copy{shows[k], run.last + 1, {}};
+    for (const size_t i : run.packets) copy.places.push_back(places[k + i]);
+    return copy;
+}
+
 }  // namespace media

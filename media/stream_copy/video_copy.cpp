@@ -1,6 +1,7 @@
 // A video group's copy: where each clip's copy starts, and an appsrc that gives, clip after
 // clip, the re-encoded frames before that keyframe and then the stored packets up to the
-// clip's end. A frame the file leaves out (an empty AVI chunk) goes out as an empty packet, so
+// clip's end, and the re-encoded frames after the last stored one that can end the copy. A
+// frame the file leaves out (an empty AVI chunk) goes out as an empty packet, so
 // the next frames keep their places.
 #include "media/stream_copy/video_copy.h"
 
@@ -8,7 +9,9 @@
 
 #include <optional>
 
+#include "media/stream_copy/copy_run.h"
 #include "media/stream_copy/head_encoder.h"
+#include "media/stream_copy/mpeg4_retime.h"
 #include "media/stream_copy/stored_video.h"
 #include "media/stream_copy/video_format.h"
 
@@ -22,7 +25,11 @@ struct CopyClip {
     std::string headers;  // the file's stream headers, for a copied keyframe without its own
     PictureFacts facts;
     FrameSpan span;
-    guint64 key = 0;  // the first copied frame; the clip's end when it has none to copy
+    guint64 key = 0;         // the first copied frame; the clip's end when it has none to copy
+    guint64 copy_end = 0;    // frames from here to the end are re-encoded after the copy
+    bool reordered = false;  // B-frames are stored behind the frames they show before
+    std::vector<int64_t> copied_places;  // reordered: the stored places copied, in stored order
+    std::optional<Mpeg4Clock> clock;     // reordered: the pictures' own clock
     guint64 end() const { return span.first + span.count; }
 };
 
@@ -32,6 +39,8 @@ namespace {
 constexpr int kOrderScanPackets = 300;
 // Seeks start this much early: a demuxer's times and positions may differ a little.
 constexpr GstClockTime kSeekMargin = GST_SECOND;
+
+constexpr char kWithBFrames[] = " max-bframes=2";
 
 constexpr char kOutOfOrder[] = "this movie's frames are stored out of showing order";
 
@@ -54,12 +63,19 @@ HRESULT ScanStart(CopyClip& clip, const GstCaps* caps, std::string* why) {
         HRESULT hr = clip.stored->Next(&packet);
         if (FAILED(hr)) return hr;
         if (!packet) break;
-        if (i == 0) clip.headers = StreamHeadersOf(caps, packet->buffer.Get());
-        if (ShowsOutOfOrder(caps, packet->buffer.Get()))
+        if (i == 0) {
+            clip.headers = StreamHeadersOf(caps, packet->buffer.Get());
+            clip.clock = ClockOf(clip.headers, packet->buffer.Get());
+        }
+        const bool b_frame = ShowsOutOfOrder(caps, packet->buffer.Get());
+        clip.reordered |= b_frame;
+        if (b_frame && !ShowsBehindReferences(caps))
             *why = kOutOfOrder;
         else if (!GST_CLOCK_TIME_IS_VALID(packet->Time(true)))
             *why = "this movie's stored frames do not all tell their times";
     }
+    if (why->empty() && clip.reordered && !clip.clock)
+        *why = "this movie's pictures do not tell when they show";
     return S_OK;
 }
 
@@ -79,6 +95,34 @@ HRESULT FindKey(CopyClip& clip) {
         }
     }
     return hr;
+}
+
+/// With frames stored out of showing order: the first keyframe showing at or after the clip's
+/// first frame, and the stored frames copied from it up to an unbroken run of shown frames.
+HRESULT FindReorderedRun(CopyClip& clip, const GstCaps* caps) {
+    clip.key = clip.copy_end = clip.end();
+    const int64_t first = int64_t(clip.span.first), last = int64_t(clip.end()) - 1;
+    std::vector<int64_t> places;
+    std::vector<bool> b_frames, keyframes;
+    HRESULT hr = SeekToFrame(clip, clip.span.first);
+    for (; SUCCEEDED(hr);) {
+        std::optional<StoredPacket> packet;
+        hr = clip.stored->Next(&packet);
+        if (FAILED(hr) || !packet) break;
+        const int64_t place = FrameOf(packet->stored, clip.facts);
+        const bool b_frame = ShowsOutOfOrder(caps, packet->buffer.Get());
+        if (!b_frame && place > last) break;  // it and all stored behind it show after the clip
+        places.push_back(place);
+        b_frames.push_back(b_frame);
+        keyframes.push_back(packet->keyframe);
+    }
+    if (FAILED(hr)) return hr;
+    const ReorderedCopy copy = PlanReorderedCopy(places, b_frames, keyframes, first, last);
+    if (copy.places.empty()) return S_OK;
+    clip.key = guint64(copy.key);
+    clip.copy_end = guint64(copy.end);
+    clip.copied_places = copy.places;
+    return S_OK;
 }
 
 /// Pushes each clip's frames into an appsrc, one packet each time it asks.
@@ -115,11 +159,14 @@ private:
                 started_ = true;
             }
             *more = true;
-            if (head_next_ < head_.size()) {
-                Push(src, head_[head_next_++].Detach(), clip.facts);
-                return S_OK;
+            if (head_next_ < head_.size()) return PushEncoded(src, clip);
+            if (clip.key + copied_ < clip.copy_end) return PushCopied(src, clip);
+            if (!tail_started_) {
+                tail_started_ = true;
+                HRESULT hr = Encode(clip, clip.copy_end, clip.end());
+                if (FAILED(hr)) return hr;
+                if (head_next_ < head_.size()) return PushEncoded(src, clip);
             }
-            if (clip.key + copied_ < clip.end()) return PushCopied(src, clip);
         }
         *more = false;
         return S_OK;
@@ -127,6 +174,7 @@ private:
 
     void NextClip() {
         started_ = false;
+        tail_started_ = false;
         head_.clear();
         head_next_ = 0;
         copied_ = 0;
@@ -135,22 +183,38 @@ private:
 
     /// Encodes the frames before the keyframe and moves the stored stream to the keyframe.
     HRESULT Start(CopyClip& clip) {
-        if (clip.key > clip.span.first) {
-            std::unique_ptr<SourcePipeline> source;
-            std::unique_ptr<FrameReader> reader;
-            FrameSpan span;
-            int num = 0, den = 1;
-            HRESULT hr = OpenFrames(clip.plan, pictures_, &source, &reader, &span, &num, &den);
-            if (SUCCEEDED(hr))
-                hr = EncodeFrames(encoder_, *reader, {span.first, clip.key - span.first}, num, den,
-                                  &head_);
-            if (FAILED(hr)) return hr;
-        }
-        return clip.key < clip.end() ? SeekToFrame(clip, clip.key) : S_OK;
+        HRESULT hr = Encode(clip, clip.span.first, clip.key);
+        if (FAILED(hr) || clip.key >= clip.copy_end) return hr;
+        return SeekToFrame(clip, clip.reordered ? guint64(clip.copied_places[0]) : clip.key);
+    }
+
+    /// Frames [from, to) of the clip, re-encoded, to go out next.
+    HRESULT Encode(CopyClip& clip, guint64 from, guint64 to) {
+        head_.clear();
+        head_next_ = 0;
+        if (from >= to) return S_OK;
+        std::unique_ptr<SourcePipeline> source;
+        std::unique_ptr<FrameReader> reader;
+        FrameSpan span;
+        int num = 0, den = 1;
+        HRESULT hr = OpenFrames(clip.plan, pictures_, &source, &reader, &span, &num, &den);
+        if (SUCCEEDED(hr))
+            hr = EncodeFrames(encoder_, *reader, {from, to - from}, num, den, &head_);
+        if (FAILED(hr) || !clip.reordered) return hr;
+        // Readers place these pictures by their own times: on the copied frames' clock.
+        Mpeg4Clock clock = *clip.clock;
+        clock.num = num, clock.den = den;
+        return RetimePackets(clock, int64_t(from), &head_);
+    }
+
+    HRESULT PushEncoded(GstAppSrc* src, const CopyClip& clip) {
+        Push(src, head_[head_next_++].Detach(), clip.facts);
+        return S_OK;
     }
 
     /// The next stored packet of the copy; an empty one for a frame the file leaves out.
     HRESULT PushCopied(GstAppSrc* src, CopyClip& clip) {
+        if (clip.reordered) return PushReordered(src, clip);
         const int64_t wanted = int64_t(clip.key + copied_);
         for (;;) {
             if (!pending_) {
@@ -183,6 +247,24 @@ private:
         }
     }
 
+    /// The next stored packet of a copy stored out of showing order, by its stored place.
+    HRESULT PushReordered(GstAppSrc* src, CopyClip& clip) {
+        const int64_t wanted = clip.copied_places[copied_];
+        for (;;) {
+            std::optional<StoredPacket> packet;
+            HRESULT hr = clip.stored->Next(&packet);
+            if (FAILED(hr)) return hr;
+            const int64_t place = packet ? FrameOf(packet->stored, clip.facts) : INT64_MAX;
+            if (place < wanted) continue;
+            if (place > wanted) return VFW_E_INVALID_FILE_FORMAT;  // the stored frame is gone
+            GstBuffer* buffer = packet->buffer.Detach();
+            if (copied_++ == 0)
+                buffer = WithStreamHeaders(stored_caps_.Get(), buffer, clip.headers);
+            Push(src, buffer, clip.facts);
+            return S_OK;
+        }
+    }
+
     void Push(GstAppSrc* src, GstBuffer* packet, const PictureFacts& facts) {
         packet = gst_buffer_make_writable(packet);
         GST_BUFFER_PTS(packet) = GST_BUFFER_DTS(packet) = FrameTime(out_, facts.num, facts.den);
@@ -199,7 +281,8 @@ private:
     PictureFactsCache pictures_;
     size_t clip_ = 0;
     bool started_ = false;
-    std::vector<GstRef<GstBuffer>> head_;  // the current clip's re-encoded frames
+    bool tail_started_ = false;
+    std::vector<GstRef<GstBuffer>> head_;  // the current clip's re-encoded frames, head or tail
     size_t head_next_ = 0;
     guint64 copied_ = 0;  // of the current clip, empty ones counted
     std::optional<StoredPacket> pending_;
@@ -241,9 +324,16 @@ HRESULT VideoCopy::Check(const GroupPlan& group, std::string* reason) {
         }
         hr = ScanStart(clip, caps, reason);
         if (FAILED(hr)) return hr;
+        // Each clip's pictures keep the clock of their place in their own movie.
+        if (clip.reordered && group.clips.size() > 1)
+            *reason = "clips of a movie with B-frames cannot be joined by copying";
         if (!reason->empty()) return S_FALSE;
         if (clips_.empty() && !encoder_.empty())
             encoder_ += MatchingEncoderSettings(caps, clip.headers);
+        // Decoders delay the pictures of a stream with B-frames by one: the re-encoded frames
+        // are to be delayed alike, so their headers must allow B-frames too.
+        if (clip.reordered && encoder_.find(kWithBFrames) == std::string::npos)
+            encoder_ += kWithBFrames;
         clips_.push_back(std::move(clip));
     }
     return S_OK;
@@ -257,13 +347,17 @@ HRESULT VideoCopy::Plan(PictureFactsCache& pictures) {
         clip.span = SpanOf(clip.plan, clip.facts.num, clip.facts.den);
         if (clip.span.count == 0 || clip.span.first >= clip.facts.frames) return E_INVALIDARG;
         clip.key = clip.span.first;
-        if (!encoder_.empty()) hr = FindKey(clip);  // else every frame is a keyframe
+        clip.copy_end = clip.end();
+        if (clip.reordered)
+            hr = FindReorderedRun(clip, stored_caps_.Get());
+        else if (!encoder_.empty())  // else every frame is a keyframe
+            hr = FindKey(clip);
         if (FAILED(hr)) return hr;
     }
     split_ = {};
     for (const CopyClip& clip : clips_) {
-        split_.reencoded += int64_t(clip.key - clip.span.first);
-        split_.copied += int64_t(clip.end() - clip.key);
+        split_.reencoded += int64_t(clip.key - clip.span.first + clip.end() - clip.copy_end);
+        split_.copied += int64_t(clip.copy_end - clip.key);
     }
     if (!clips_.empty())
         gst_caps_set_simple(caps_.Get(), "framerate", GST_TYPE_FRACTION, clips_[0].facts.num,

@@ -241,6 +241,8 @@ bool ShowsOutOfOrder(const GstCaps* stored, GstBuffer* packet) {
     return b;
 }
 
+bool ShowsBehindReferences(const GstCaps* stored) { return FamilyOf(stored) == Family::Mpeg4; }
+
 std::string StreamHeadersIn(const GstCaps* stored, GstBuffer* keyframe) {
     const Family family = FamilyOf(stored);
     std::string headers;

@@ -25,6 +25,10 @@ GstCaps* AviCapsOf(const GstCaps* stored);
 /// True when the packet holds a picture shown before one stored ahead of it (a B-frame).
 bool ShowsOutOfOrder(const GstCaps* stored, GstBuffer* packet);
 
+/// True when the format's B-pictures are never referred to and each reference shows after the
+/// B-pictures stored behind it (MPEG-4 part 2): a copy can then follow where its frames show.
+bool ShowsBehindReferences(const GstCaps* stored);
+
 /// The stream headers a decoder needs before a keyframe (MPEG-4 part 2's VOL, H.264's
 /// parameter sets), taken from `keyframe`; empty when the format has
 /// none in its pictures or `keyframe` holds none.

@@ -1,8 +1,8 @@
 // Which stored frames a copy passes on when B-frames are stored after the frames they show
 // before.
-#include <gtest/gtest.h>
-
 #include "media/stream_copy/copy_run.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -44,13 +44,43 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"one after a reference", 16, {0, 3, 4, 5}, 15},
                       RunCase{"the keyframe alone", 12, {0}, 12},
                       RunCase{"before the keyframe", 11, {}, 11},
-                      RunCase{"past the stored frames", 40, {0, 3, 4, 5, 6, 7, 8, 9, 10, 11},
-                              21}));
+                      RunCase{"past the stored frames", 40, {0, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 21}));
 
 TEST(ContiguousRunTest, FramesInShowingOrderAreCopiedUpToTheEnd) {
     const media::CopyRun run = media::ContiguousRun({5, 6, 7, 8}, 5, 7);
     EXPECT_EQ(run.packets, (std::vector<size_t>{0, 1, 2}));
     EXPECT_EQ(run.last, 7);
+}
+
+TEST(PlanReorderedCopyTest, StartsAtTheFirstKeyframeShowingInTheRange) {
+    std::vector<bool> keyframes(kPlaces.size(), false);
+    keyframes[0] = true;  // I12, stored at 10
+    const media::ReorderedCopy copy = media::PlanReorderedCopy(kPlaces, kB, keyframes, 11, 16);
+    EXPECT_EQ(copy.key, 12);
+    EXPECT_EQ(copy.end, 16);
+    EXPECT_EQ(copy.places, (std::vector<int64_t>{10, 13, 14, 15}));
+    EXPECT_TRUE(media::PlanReorderedCopy(kPlaces, kB, keyframes, 13, 20).places.empty())
+        << "no keyframe shows in the range";
+}
+
+// ffmpeg's last group: I48 P51 B49 B50 ... P57 B55 B56, then I59 stored ahead of B58 alone.
+TEST(EndOfSteadyDelayTest, StopsAtAKeyframeStoredAheadOfFewerBFrames) {
+    std::vector<int64_t> places;
+    for (int64_t p = 46; p < 60; ++p) places.push_back(p);
+    const std::vector<bool> b = {false, true, true,  false, true, true,  false,
+                                 true,  true, false, true,  true, false, true};
+    std::vector<bool> keyframes(places.size(), false);
+    keyframes[0] = keyframes[12] = true;
+    const std::vector<int64_t> shows = media::ShowsOfDelayedPictures(places, b);
+    EXPECT_EQ(media::EndOfSteadyDelay(places, shows, keyframes, 0), 12u);
+    // Copied from the short group's own keyframe on, nothing stops it.
+    EXPECT_EQ(media::EndOfSteadyDelay(places, shows, keyframes, 12), places.size());
+    // Keyframes all stored ahead of two B-frames: to the end.
+    std::vector<bool> regular(kPlaces.size(), false);
+    regular[0] = regular[9] = true;
+    EXPECT_EQ(
+        media::EndOfSteadyDelay(kPlaces, media::ShowsOfDelayedPictures(kPlaces, kB), regular, 0),
+        kPlaces.size());
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Saving with the picture copied: every frame is the marked one, the frames from the first
-// keyframe on are the source's own packets, only those before it are re-encoded, and both
-// ffmpeg and GStreamer decode the file without an error.
+// keyframe on are the source's own packets, only those before it (and, with B-frames, those
+// after the last frame that is not a B-frame) are re-encoded, and both ffmpeg and GStreamer
+// decode the file without an error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -47,64 +49,6 @@ std::string CodecOf(const std::string& path) {
     return name.substr(0, name.find('\n'));
 }
 
-struct Cut {
-    const char* name;
-    int first, count;
-};
-
-const Cut kCuts[] = {{"OnKeyframe", 12, 20},        {"MidGop", 17, 20},
-                     {"OneBeforeKeyframe", 23, 15}, {"NoKeyframeInside", 25, 5},
-                     {"ToTheEnd", 41, 19},          {"Short", 24, 3}};
-
-class VideoCopyTest : public ::testing::TestWithParam<CopyMovie> {};
-
-TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
-    const CopyMovie& movie = GetParam();
-    const std::string source = copy_test::CopyMoviePath(movie);
-    const bool slices_only = source.ends_with(".mp4");
-    const std::vector<std::string> source_packets = PacketHashes(source, slices_only);
-    ASSERT_EQ(source_packets.size(), size_t(copy_test::kFrames));
-    for (const Cut& cut : kCuts) {
-        SCOPED_TRACE(cut.name);
-        copy_test::CopyRender render;
-        ASSERT_EQ(
-            copy_test::BuildCut(source, cut.first, cut.count, copy_test::kRate, false, render),
-            S_OK);
-        ASSERT_EQ(render.copy->CanCopy(0, nullptr), S_OK);
-        ASSERT_EQ(render.copy->SetCopy(0), S_OK);
-        LONG copied = -1, reencoded = -1;
-        ASSERT_EQ(render.copy->GetCopyCounts(0, &copied, &reencoded), S_OK);
-        const media::CopySplit split = media::SplitForCopy(copy_test::KnownKeyframes(movie),
-                                                           cut.first, cut.first + cut.count - 1);
-        EXPECT_EQ(copied, split.copied);
-        EXPECT_EQ(reencoded, split.reencoded);
-
-        const std::string target = TempFile(std::string(movie.name) + "-" + cut.name + ".avi");
-        ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 1, target));
-        render.engine->ScrapIt();
-        const render_test::SavedFile file = render_test::ReadSavedFile(target);
-        EXPECT_EQ(file.frames, render_test::FrameRun(cut.first, cut.count));
-        EXPECT_EQ(file.video_codec, CodecOf(source));
-        EXPECT_EQ(file.frame_rate, "25/1");
-        const std::vector<std::string> packets = PacketHashes(target, slices_only);
-        ASSERT_EQ(packets.size(), size_t(cut.count));
-        // Headers kept apart come before the first copied keyframe.
-        for (int j = int(split.reencoded) + movie.headers_apart; j < cut.count; ++j)
-            EXPECT_EQ(packets[size_t(j)], source_packets[size_t(cut.first + j)]) << "frame " << j;
-        EXPECT_EQ(copy_test::Capture("ffmpeg -v error -nostdin -i '" + target + "' -f null - 2>&1"),
-                  "");
-        EXPECT_TRUE(RunProgram({"gst-launch-1.0", "-q", "filesrc", "location=" + target, "!",
-                                "decodebin", "!", "fakesink"}));
-        std::filesystem::remove(target);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Sources, VideoCopyTest,
-                         ::testing::Values(copy_test::kMjpeg, copy_test::kMpeg4,
-                                           copy_test::kMpeg4GlobalHeader, copy_test::kMsMpeg4,
-                                           copy_test::kH264, copy_test::kMp4H264),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 /// The pictures the media detector (the window's panels) shows for frames [first, first + count).
 std::vector<int> ShownPictures(const std::string& movie, int first, int count) {
     ComPtr<IMediaDet> det;
@@ -119,6 +63,119 @@ std::vector<int> ShownPictures(const std::string& movie, int first, int count) {
     }
     return shown;
 }
+
+/// The picture types of the movie's frames in showing order ('I', 'P', 'B').
+std::string PictureTypes(const std::string& path) {
+    std::string types;
+    std::istringstream lines(copy_test::Capture(
+        "ffprobe -v error -select_streams v:0 -show_entries frame=pict_type -of csv=p=0 '" + path +
+        "'"));
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) types.push_back(line[0]);
+    return types;
+}
+
+/// The B-frames showing just before frame `k` (stored after it, when `k` is a keyframe).
+int BFramesBefore(const std::string& types, int k) {
+    int n = 0;
+    while (k - n > 0 && types[size_t(k - n - 1)] == 'B') ++n;
+    return n;
+}
+
+/// The split of [first, last]: re-encoded before the first keyframe, copied from it to the last
+/// frame that is not a B-frame (shown last of those stored before it), re-encoded after that.
+/// A later keyframe stored ahead of fewer B-frames than the others (the short last group of
+/// ffmpeg's files) ends the copy before the frames it is stored ahead of.
+media::CopySplit ExpectedSplit(const CopyMovie& movie, const std::string& types, int first,
+                               int last) {
+    const std::vector<int64_t> keys = copy_test::KnownKeyframes(movie);
+    const media::CopySplit split = media::SplitForCopy(keys, first, last);
+    if (split.copied == 0) return split;
+    const int key = first + int(split.reencoded);
+    int longest = 0;
+    for (const int64_t k : keys) longest = std::max(longest, BFramesBefore(types, int(k)));
+    int end = last;
+    for (const int64_t k : keys)
+        if (k > key && k <= end && BFramesBefore(types, int(k)) < longest)
+            end = int(k) - BFramesBefore(types, int(k)) - 1;
+    while (types[size_t(end)] == 'B') --end;
+    return {last - first + 1 - (end - key + 1), end - key + 1};
+}
+
+struct Cut {
+    const char* name;
+    int first, count;
+};
+
+const Cut kCuts[] = {{"OnKeyframe", 12, 20},        {"MidGop", 17, 20},
+                     {"OneBeforeKeyframe", 23, 15}, {"NoKeyframeInside", 25, 5},
+                     {"ToTheEnd", 41, 19},          {"Short", 24, 3},
+                     {"TailTwo", 12, 18},           {"TailOneMid", 12, 17}};
+
+class VideoCopyTest : public ::testing::TestWithParam<CopyMovie> {};
+
+TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
+    const CopyMovie& movie = GetParam();
+    const std::string source = copy_test::CopyMoviePath(movie);
+    const bool slices_only = source.ends_with(".mp4");
+    const std::vector<std::string> source_packets = PacketHashes(source, slices_only);
+    ASSERT_EQ(source_packets.size(), size_t(copy_test::kFrames));
+    const std::string types = PictureTypes(source);
+    ASSERT_EQ(types.size(), size_t(copy_test::kFrames));
+    const bool b_frames = types.find('B') != std::string::npos;
+    for (const Cut& cut : kCuts) {
+        SCOPED_TRACE(cut.name);
+        copy_test::CopyRender render;
+        ASSERT_EQ(
+            copy_test::BuildCut(source, cut.first, cut.count, copy_test::kRate, false, render),
+            S_OK);
+        ASSERT_EQ(render.copy->CanCopy(0, nullptr), S_OK);
+        ASSERT_EQ(render.copy->SetCopy(0), S_OK);
+        LONG copied = -1, reencoded = -1;
+        ASSERT_EQ(render.copy->GetCopyCounts(0, &copied, &reencoded), S_OK);
+        const int last = cut.first + cut.count - 1;
+        const media::CopySplit split = ExpectedSplit(movie, types, cut.first, last);
+        const int head =
+            int(media::SplitForCopy(copy_test::KnownKeyframes(movie), cut.first, last).reencoded);
+        EXPECT_EQ(copied, split.copied);
+        EXPECT_EQ(reencoded, split.reencoded);
+
+        const std::string target = TempFile(std::string(movie.name) + "-" + cut.name + ".avi");
+        ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 1, target));
+        render.engine->ScrapIt();
+        const render_test::SavedFile file = render_test::ReadSavedFile(target);
+        EXPECT_EQ(file.frames, render_test::FrameRun(cut.first, cut.count));
+        EXPECT_EQ(file.video_codec, CodecOf(source));
+        EXPECT_EQ(file.frame_rate, "25/1");
+        const std::vector<std::string> packets = PacketHashes(target, slices_only);
+        ASSERT_EQ(packets.size(), size_t(cut.count));
+        // The copied packets are the source's in its stored order, from the keyframe on, less
+        // the B-frames stored behind it (they show before it). Headers kept apart come before
+        // the first copied keyframe.
+        const int key = cut.first + head;
+        for (int j = head + movie.headers_apart; j < head + int(split.copied); ++j) {
+            const int stored = j == head ? key - BFramesBefore(types, key) : cut.first + j;
+            EXPECT_EQ(packets[size_t(j)], source_packets[size_t(stored)]) << "frame " << j;
+        }
+        EXPECT_EQ(copy_test::Capture("ffmpeg -v error -nostdin -i '" + target + "' -f null - 2>&1"),
+                  "");
+        EXPECT_TRUE(RunProgram({"gst-launch-1.0", "-q", "filesrc", "location=" + target, "!",
+                                "decodebin", "!", "fakesink"}));
+        // GStreamer places the frames of a stream with B-frames by the pictures' own times.
+        if (b_frames) {
+            EXPECT_EQ(ShownPictures(target, 0, cut.count),
+                      render_test::FrameRun(cut.first, cut.count));
+        }
+        std::filesystem::remove(target);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, VideoCopyTest,
+                         ::testing::Values(copy_test::kMjpeg, copy_test::kMpeg4,
+                                           copy_test::kMpeg4GlobalHeader, copy_test::kMpeg4BFrames,
+                                           copy_test::kMsMpeg4, copy_test::kH264,
+                                           copy_test::kMp4H264),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ffmpeg's AVI writer leaves the second video chunk of these movies empty: frame 1 repeats
 // frame 0. In the copy the empty chunk stays an empty chunk, so the frames after it keep their
@@ -238,7 +295,6 @@ INSTANTIATE_TEST_SUITE_P(Sources, CopyRefusalTest,
                          ::testing::Values(Refusal{copy_test::kWebmVp8,
                                                    "this movie's video cannot be stored in AVI"},
                                            Refusal{copy_test::kMpeg2, kNoMpeg12},
-                                           Refusal{copy_test::kMpeg4BFrames, kOutOfOrder},
                                            Refusal{copy_test::kH264BFrames, kOutOfOrder},
                                            Refusal{copy_test::kMp4H264BFrames, kOutOfOrder}),
                          [](const auto& info) { return std::string(info.param.movie.name); });
