@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "media/media_export.h"
-
 namespace media {
 
 struct CopyRun {
@@ -18,23 +16,22 @@ struct CopyRun {
 
 /// The copy from the keyframe showing as frame `key` to at most frame `last`, given the frame
 /// each stored packet shows as, in stored order from the keyframe on.
-QV_MEDIA_EXPORT CopyRun ContiguousRun(const std::vector<int64_t>& shows, int64_t key, int64_t last);
+CopyRun ContiguousRun(const std::vector<int64_t>& shows, int64_t key, int64_t last);
 
 /// The frame each picture shows as, for a stream whose B-pictures are never referred to (MPEG-4
 /// part 2), from each picture's stored place and whether it is a B-picture: a B-picture shows
 /// in the place of the reference stored before it, which shows after the B-pictures stored
 /// behind it.
-QV_MEDIA_EXPORT std::vector<int64_t> ShowsOfDelayedPictures(const std::vector<int64_t>& places,
-                                                            const std::vector<bool>& b_pictures);
+std::vector<int64_t> ShowsOfDelayedPictures(const std::vector<int64_t>& places,
+                                            const std::vector<bool>& b_pictures);
 
 /// Where a copy from stored position `key` ends at the latest: at the first keyframe after it
 /// that shows fewer frames after its stored place than another keyframe of the scan does
 /// (given `places`, `shows` and which packets are keyframes, in stored order). GStreamer's
 /// decoders time the frames after a keyframe by that keyframe's delay; one that shrinks
 /// without a frame to show the slip (the short last group of ffmpeg's files) misplaces them.
-QV_MEDIA_EXPORT size_t EndOfSteadyDelay(const std::vector<int64_t>& places,
-                                        const std::vector<int64_t>& shows,
-                                        const std::vector<bool>& keyframes, size_t key);
+size_t EndOfSteadyDelay(const std::vector<int64_t>& places, const std::vector<int64_t>& shows,
+                        const std::vector<bool>& keyframes, size_t key);
 
 /// A copy of frames stored out of showing order: the frames [key, end) it shows, and the stored
 /// places of its packets, in stored order (none when nothing can be copied).
@@ -46,9 +43,8 @@ struct ReorderedCopy {
 /// The copy of frames [first, last] from the packets scanned in stored order (their places,
 /// which are B-pictures, which keyframes), from a keyframe at or before `first` on: from the
 /// first keyframe showing at or after `first`, ended by ContiguousRun and EndOfSteadyDelay.
-QV_MEDIA_EXPORT ReorderedCopy PlanReorderedCopy(const std::vector<int64_t>& places,
-                                                const std::vector<bool>& b_pictures,
-                                                const std::vector<bool>& keyframes, int64_t first,
-                                                int64_t last);
+ReorderedCopy PlanReorderedCopy(const std::vector<int64_t>& places,
+                                const std::vector<bool>& b_pictures,
+                                const std::vector<bool>& keyframes, int64_t first, int64_t last);
 
 }  // namespace media

@@ -11,8 +11,6 @@
 #include <optional>
 #include <vector>
 
-#include "media/media_export.h"
-
 namespace media {
 
 /// A stream's clock: ticks a second, and the tick frame 0 shows at.
@@ -28,8 +26,8 @@ struct Mpeg4Clock {
 /// The clock of a stream whose `headers` (its VOL) give the resolution and whose first
 /// picture, in `first_packet`, shows as frame 0 (as readers of AVI take it); the frame rate is
 /// left to set. Nothing when either cannot be read.
-QV_MEDIA_EXPORT std::optional<Mpeg4Clock> ClockOf(const std::vector<uint8_t>& headers,
-                                                  const std::vector<uint8_t>& first_packet);
+std::optional<Mpeg4Clock> ClockOf(const std::vector<uint8_t>& headers,
+                                  const std::vector<uint8_t>& first_packet);
 
 /// Rewrites the packets of one run of our encoder, in stored order, onto a clock. The run's
 /// own clock starts at its first frame, movie frame `first`.
@@ -39,7 +37,7 @@ public:
 
     /// `packet` with its VOL and VOP on the clock; nothing when its headers cannot be read or
     /// rewritten.
-    QV_MEDIA_EXPORT std::optional<std::vector<uint8_t>> Retime(const std::vector<uint8_t>& packet);
+    std::optional<std::vector<uint8_t>> Retime(const std::vector<uint8_t>& packet);
 
 private:
     std::optional<std::vector<uint8_t>> Layer(const uint8_t* unit, size_t size);
