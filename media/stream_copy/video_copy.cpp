@@ -71,6 +71,8 @@ HRESULT ScanStart(CopyClip& clip, const GstCaps* caps, std::string* why) {
         clip.reordered |= b_frame;
         if (b_frame && !ShowsBehindReferences(caps))
             *why = kOutOfOrder;
+        else if (HoldsSeveralPictures(caps, packet->buffer.Get()))
+            *why = "this movie's B-frames are packed with the frames before them";
         else if (!GST_CLOCK_TIME_IS_VALID(packet->Time(true)))
             *why = "this movie's stored frames do not all tell their times";
     }

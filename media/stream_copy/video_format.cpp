@@ -243,6 +243,17 @@ bool ShowsOutOfOrder(const GstCaps* stored, GstBuffer* packet) {
 
 bool ShowsBehindReferences(const GstCaps* stored) { return FamilyOf(stored) == Family::Mpeg4; }
 
+bool HoldsSeveralPictures(const GstCaps* stored, GstBuffer* packet) {
+    const Family family = FamilyOf(stored);
+    GstMapInfo map;
+    if (family != Family::Mpeg4 || !gst_buffer_map(packet, &map, GST_MAP_READ)) return false;
+    int pictures = 0;
+    for (const size_t at : StartCodes(map.data, map.size))
+        pictures += IsPicture(family, map.data[at]);
+    gst_buffer_unmap(packet, &map);
+    return pictures > 1;
+}
+
 std::string StreamHeadersIn(const GstCaps* stored, GstBuffer* keyframe) {
     const Family family = FamilyOf(stored);
     std::string headers;

@@ -29,6 +29,10 @@ bool ShowsOutOfOrder(const GstCaps* stored, GstBuffer* packet);
 /// B-pictures stored behind it (MPEG-4 part 2): a copy can then follow where its frames show.
 bool ShowsBehindReferences(const GstCaps* stored);
 
+/// True when the packet holds more than one MPEG-4 part 2 picture (DivX's and Xvid's packed
+/// B-frames: a reference and the B-frame after it in one frame).
+bool HoldsSeveralPictures(const GstCaps* stored, GstBuffer* packet);
+
 /// The stream headers a decoder needs before a keyframe (MPEG-4 part 2's VOL, H.264's
 /// parameter sets), taken from `keyframe`; empty when the format has
 /// none in its pictures or `keyframe` holds none.
