@@ -107,15 +107,12 @@ HRESULT FindKey(CopyClip& clip) {
     return hr;
 }
 
-/// With frames stored out of showing order: the first keyframe showing at or after the clip's
-/// first frame that can start a copy, and the stored packets from it whose frames show as an
-/// unbroken run up to at most the clip's last frame. The pictures say where each shows.
-HRESULT FindReorderedRun(CopyClip& clip, const GstCaps* caps) {
-    clip.key = clip.copy_end = clip.end();
-    const int64_t first = int64_t(clip.span.first), last = int64_t(clip.end()) - 1;
-    StoredOrder order(caps, clip.headers);
-    std::vector<GstClockTime> stored;  // of each packet added
-    int64_t shown_first = -1;
+/// The stored packets from the keyframe before the clip's first frame to those that can show
+/// in it: where each shows, their stored times, and the first one's showing frame.
+HRESULT ScanOrder(CopyClip& clip, StoredOrder& order, std::vector<GstClockTime>* stored,
+                  int64_t* shown_first) {
+    const GstCaps* caps = clip.stored->caps();
+    const int64_t last = int64_t(clip.end()) - 1;
     HRESULT hr = SeekToFrame(clip, clip.span.first);
     while (SUCCEEDED(hr)) {
         std::optional<StoredPacket> packet;
@@ -123,14 +120,27 @@ HRESULT FindReorderedRun(CopyClip& clip, const GstCaps* caps) {
         if (FAILED(hr) || !packet) break;
         const int64_t place = FrameOf(packet->Time(true), clip.facts);
         if (place > last + int64_t(kReorderWindow)) break;
-        if (stored.empty()) shown_first = FrameOf(packet->Time(false), clip.facts);
+        if (stored->empty()) *shown_first = FrameOf(packet->Time(false), clip.facts);
         order.Add(caps, packet->buffer.Get(), place, packet->keyframe);
         if (!order.readable()) return VFW_E_INVALID_FILE_FORMAT;
-        stored.push_back(packet->Time(true));
+        stored->push_back(packet->Time(true));
     }
+    return hr;
+}
+
+/// With frames stored out of showing order: the first keyframe showing at or after the clip's
+/// first frame that can start a copy, and the stored packets from it whose frames show as an
+/// unbroken run up to at most the clip's last frame. The pictures say where each shows.
+HRESULT FindReorderedRun(CopyClip& clip) {
+    clip.key = clip.copy_end = clip.end();
+    StoredOrder order(clip.stored->caps(), clip.headers);
+    std::vector<GstClockTime> stored;
+    int64_t shown_first = -1;
+    HRESULT hr = ScanOrder(clip, order, &stored, &shown_first);
     if (FAILED(hr)) return hr;
     const std::vector<int64_t> shows = order.Shows(shown_first);
     const size_t limit = order.CopyLimit(shows);
+    const int64_t first = int64_t(clip.span.first), last = int64_t(clip.end()) - 1;
     size_t k = 0;
     while (k < limit && !(order.StartsCopy(k) && shows[k] >= first)) ++k;
     if (k == limit || shows[k] > last) return S_OK;
@@ -372,7 +382,7 @@ HRESULT VideoCopy::Plan(PictureFactsCache& pictures) {
         clip.key = clip.span.first;
         clip.copy_end = clip.end();
         if (clip.reordered)
-            hr = FindReorderedRun(clip, stored_caps_.Get());
+            hr = FindReorderedRun(clip);
         else if (!encoder_.empty())  // else every frame is a keyframe
             hr = FindKey(clip);
         if (FAILED(hr)) return hr;
