@@ -38,10 +38,11 @@ COMPRESSION
         the AVI file as it is stored, frame-exact and without a generation of loss. A movie
         whose every frame is a keyframe (MJPEG, DV, uncompressed) has every frame copied;
         otherwise the frames from the first keyframe of the range on are copied and only
-        those before it are re-encoded, with the matching encoder (for H.264 with B-frames
-        also the few after the last frame a copy can end on). Sound is copied as it is
-        (MP3, MP2, AC-3, PCM). A movie that cannot be copied into AVI fails with the reason
-        (for instance "this movie's video cannot be stored in AVI"); the other inputs go on.
+        those before it are re-encoded, with the matching encoder (for H.264 and MPEG-4
+        with B-frames also the few after the last frame a copy can end on). Sound is
+        copied as it is (MP3, MP2, AC-3, PCM). A movie that cannot be copied into AVI fails
+        with the reason (for instance "this movie's video cannot be stored in AVI"); the
+        other inputs go on.
         The report says how many frames were copied and how many re-encoded.
     --list-codecs
         Prints the video and audio compressors, name and identifier, and exits. Each list

@@ -52,4 +52,14 @@ std::vector<int64_t> CopyEndsOf(const std::vector<int64_t>& shows) {
     return ends;
 }
 
+size_t EndOfSteadyDelay(const std::vector<int64_t>& places, const std::vector<int64_t>& shows,
+                        const std::vector<bool>& keyframes, size_t key) {
+    int64_t longest = 0;
+    for (size_t i = 0; i < places.size(); ++i)
+        if (keyframes[i]) longest = std::max(longest, shows[i] - places[i]);
+    for (size_t i = key + 1; i < places.size(); ++i)
+        if (keyframes[i] && shows[i] - places[i] < longest) return i;
+    return places.size();
+}
+
 }  // namespace media

@@ -29,4 +29,12 @@ std::vector<int64_t> ShowsOfDelayedPictures(const std::vector<int64_t>& places,
 /// those where the packets stored so far show an unbroken run from frame 0.
 std::vector<int64_t> CopyEndsOf(const std::vector<int64_t>& shows);
 
+/// Where a copy from stored position `key` ends at the latest: at the first keyframe after it
+/// that shows fewer frames after its stored place than another keyframe of the scan does
+/// (given `places`, `shows` and which packets are keyframes, in stored order). GStreamer's
+/// decoders time the frames after a keyframe by that keyframe's delay; one that shrinks
+/// without a frame to show the slip (the short last group of ffmpeg's files) misplaces them.
+size_t EndOfSteadyDelay(const std::vector<int64_t>& places, const std::vector<int64_t>& shows,
+                        const std::vector<bool>& keyframes, size_t key);
+
 }  // namespace media

@@ -26,8 +26,9 @@ inline constexpr char kStreamCopyName[] = "Direct stream copy";
 /// only; nothing is decoded. Every frame of an intra-only stream is a keyframe.
 QV_MEDIA_EXPORT HRESULT ReadKeyframes(const std::string& path, std::vector<int64_t>* keyframes);
 /// As above, and in `copy_ends` the frames a copy can end on when frames are stored out of
-/// showing order (each frame stored before such a frame shows no later than it); empty when
-/// any frame can end a copy.
+/// showing order (each frame stored before such a frame shows no later than it; with MPEG-4
+/// part 2, only those before the first later keyframe stored ahead of fewer B-frames than
+/// others, which no copy runs across); empty when any frame can end a copy.
 QV_MEDIA_EXPORT HRESULT ReadKeyframes(const std::string& path, std::vector<int64_t>* keyframes,
                                       std::vector<int64_t>* copy_ends);
 

@@ -10,8 +10,9 @@
 #include <optional>
 
 #include "media/stream_copy/copy_run.h"
-#include "media/stream_copy/h264_order.h"
 #include "media/stream_copy/head_encoder.h"
+#include "media/stream_copy/mpeg4_retime.h"
+#include "media/stream_copy/stored_order.h"
 #include "media/stream_copy/stored_video.h"
 #include "media/stream_copy/video_format.h"
 
@@ -29,6 +30,8 @@ struct CopyClip {
     guint64 copy_end = 0;    // the frames from here to the clip's end are re-encoded after the copy
     bool reordered = false;  // frames stored out of showing order
     std::vector<size_t> run;  // reordered: the stored packets copied, counted from the keyframe
+    GstClockTime key_stored = GST_CLOCK_TIME_NONE;  // reordered: the keyframe's stored time
+    std::optional<Mpeg4Clock> clock;  // reordered MPEG-4 part 2: the pictures' own clock
     guint64 end() const { return span.first + span.count; }
 };
 
@@ -41,6 +44,8 @@ constexpr GstClockTime kSeekMargin = GST_SECOND;
 
 constexpr char kOutOfOrder[] = "this movie's frames are stored out of showing order";
 constexpr char kOpenGop[] = "this movie's keyframes start open groups of pictures";
+constexpr char kPackedBFrames[] = "this movie's B-frames are packed with the frames before them";
+constexpr char kMpeg4BFrames[] = " max-bframes=2";
 // Pictures read past a range's end: those stored later that show before one read are never
 // more than a decoder's picture buffer away.
 constexpr size_t kReorderWindow = 16;
@@ -65,14 +70,22 @@ HRESULT ScanStart(CopyClip& clip, const GstCaps* caps, std::string* why) {
         HRESULT hr = clip.stored->Next(&packet);
         if (FAILED(hr)) return hr;
         if (!packet) break;
-        if (i == 0) clip.headers = StreamHeadersOf(caps, packet->buffer.Get());
+        if (i == 0) {
+            clip.headers = StreamHeadersOf(caps, packet->buffer.Get());
+            if (ShowsBehindReferences(caps))
+                clip.clock = ClockOf(clip.headers, packet->buffer.Get());
+        }
         clip.reordered = clip.reordered || ShowsOutOfOrder(caps, packet->buffer.Get());
         open_gop = open_gop || (packet->keyframe && StartsOpenGop(caps, packet->buffer.Get()));
-        if (!GST_CLOCK_TIME_IS_VALID(packet->Time(true)))
+        if (HoldsSeveralPictures(caps, packet->buffer.Get()))
+            *why = kPackedBFrames;
+        else if (!GST_CLOCK_TIME_IS_VALID(packet->Time(true)))
             *why = "this movie's stored frames do not all tell their times";
     }
     if (why->empty() && clip.reordered) *why = WhyNotInShowingOrder(caps, clip.headers);
     if (why->empty() && clip.reordered && open_gop) *why = kOpenGop;
+    if (why->empty() && clip.reordered && ShowsBehindReferences(caps) && !clip.clock)
+        *why = "this movie's pictures do not tell when they show";
     return S_OK;
 }
 
@@ -94,42 +107,50 @@ HRESULT FindKey(CopyClip& clip) {
     return hr;
 }
 
-/// With frames stored out of showing order: the first keyframe showing at or after the clip's
-/// first frame, and the stored packets from it whose frames show as an unbroken run up to at
-/// most the clip's last frame. The pictures' own order counts say where each shows.
-HRESULT FindReorderedRun(CopyClip& clip) {
-    clip.key = clip.copy_end = clip.end();
-    const auto sequence = h264::ReadSequence(clip.headers);
-    if (!sequence) return VFW_E_INVALID_FILE_FORMAT;
-    std::vector<h264::Picture> pictures;
-    int64_t key = -1;
+/// The stored packets from the keyframe before the clip's first frame to those that can show
+/// in it: where each shows, their stored times, and the first one's showing frame.
+HRESULT ScanOrder(CopyClip& clip, StoredOrder& order, std::vector<GstClockTime>* stored,
+                  int64_t* shown_first) {
+    const GstCaps* caps = clip.stored->caps();
+    const int64_t last = int64_t(clip.end()) - 1;
     HRESULT hr = SeekToFrame(clip, clip.span.first);
-    const size_t wanted = clip.span.count + kReorderWindow;
-    while (SUCCEEDED(hr) && pictures.size() < wanted) {
+    while (SUCCEEDED(hr)) {
         std::optional<StoredPacket> packet;
         hr = clip.stored->Next(&packet);
         if (FAILED(hr) || !packet) break;
-        GstMapInfo map;
-        if (!gst_buffer_map(packet->buffer.Get(), &map, GST_MAP_READ)) return E_FAIL;
-        const auto picture = h264::ReadPicture(*sequence, map.data, map.size);
-        gst_buffer_unmap(packet->buffer.Get(), &map);
-        if (key < 0) {
-            const int64_t k = FrameOf(packet->Time(false), clip.facts);
-            if (k >= int64_t(clip.end())) return S_OK;
-            // An IDR picture starts a closed group of pictures and shows where it is stored.
-            if (!packet->keyframe || k < int64_t(clip.span.first) || !picture || !picture->idr)
-                continue;
-            key = k;
-        }
-        if (!picture) return VFW_E_INVALID_FILE_FORMAT;
-        pictures.push_back(*picture);
+        const int64_t place = FrameOf(packet->Time(true), clip.facts);
+        if (place > last + int64_t(kReorderWindow)) break;
+        if (stored->empty()) *shown_first = FrameOf(packet->Time(false), clip.facts);
+        order.Add(caps, packet->buffer.Get(), place, packet->keyframe);
+        if (!order.readable()) return VFW_E_INVALID_FILE_FORMAT;
+        stored->push_back(packet->Time(true));
     }
-    if (FAILED(hr) || key < 0) return hr;
-    const CopyRun run =
-        ContiguousRun(h264::ShowingFrames(*sequence, pictures, key), key, int64_t(clip.end()) - 1);
-    clip.key = guint64(key);
+    return hr;
+}
+
+/// With frames stored out of showing order: the first keyframe showing at or after the clip's
+/// first frame that can start a copy, and the stored packets from it whose frames show as an
+/// unbroken run up to at most the clip's last frame. The pictures say where each shows.
+HRESULT FindReorderedRun(CopyClip& clip) {
+    clip.key = clip.copy_end = clip.end();
+    StoredOrder order(clip.stored->caps(), clip.headers);
+    std::vector<GstClockTime> stored;
+    int64_t shown_first = -1;
+    HRESULT hr = ScanOrder(clip, order, &stored, &shown_first);
+    if (FAILED(hr)) return hr;
+    const std::vector<int64_t> shows = order.Shows(shown_first);
+    const size_t limit = order.CopyLimit(shows);
+    const int64_t first = int64_t(clip.span.first), last = int64_t(clip.end()) - 1;
+    size_t k = 0;
+    while (k < limit && !(order.StartsCopy(k) && shows[k] >= first)) ++k;
+    if (k == limit || shows[k] > last) return S_OK;
+    const CopyRun run = ContiguousRun(
+        std::vector<int64_t>(shows.begin() + ptrdiff_t(k), shows.begin() + ptrdiff_t(limit)),
+        shows[k], last);
+    clip.key = guint64(shows[k]);
     clip.copy_end = guint64(run.last + 1);
     clip.run = run.packets;
+    clip.key_stored = stored[k];
     return S_OK;
 }
 
@@ -208,8 +229,13 @@ private:
         FrameSpan span;
         int num = 0, den = 1;
         HRESULT hr = OpenFrames(clip.plan, pictures_, &source, &reader, &span, &num, &den);
-        return SUCCEEDED(hr) ? EncodeFrames(encoder_, *reader, {from, to - from}, num, den, &head_)
-                             : hr;
+        if (SUCCEEDED(hr))
+            hr = EncodeFrames(encoder_, *reader, {from, to - from}, num, den, &head_);
+        if (FAILED(hr) || !clip.clock || !clip.reordered) return hr;
+        // Readers place MPEG-4 pictures with B-frames by their own times: on the copied clock.
+        Mpeg4Clock clock = *clip.clock;
+        clock.num = num, clock.den = den;
+        return RetimePackets(clock, int64_t(from), &head_);
     }
 
     HRESULT PushEncoded(GstAppSrc* src, const CopyClip& clip) {
@@ -225,9 +251,7 @@ private:
             HRESULT hr = clip.stored->Next(&packet);
             if (FAILED(hr)) return hr;
             if (!packet) return VFW_E_INVALID_FILE_FORMAT;  // the file ends before the run
-            if (stored_next_ == 0 &&
-                (!packet->keyframe ||
-                 FrameOf(packet->Time(false), clip.facts) != int64_t(clip.key)))
+            if (stored_next_ == 0 && (!packet->keyframe || packet->Time(true) != clip.key_stored))
                 continue;
             const size_t place = stored_next_++;
             if (place != clip.run[copied_]) continue;
@@ -333,9 +357,16 @@ HRESULT VideoCopy::Check(const GroupPlan& group, std::string* reason) {
         }
         hr = ScanStart(clip, caps, reason);
         if (FAILED(hr)) return hr;
+        // Each clip's MPEG-4 pictures keep the clock of their place in their own movie.
+        if (clip.reordered && clip.clock && group.clips.size() > 1)
+            *reason = "clips of a movie with B-frames cannot be joined by copying";
         if (!reason->empty()) return S_FALSE;
         if (clips_.empty() && !encoder_.empty())
             encoder_ += MatchingEncoderSettings(caps, clip.headers);
+        // Decoders hold back one picture of MPEG-4 with B-frames: the re-encoded ones are to be
+        // held back alike, so their headers must allow B-frames too.
+        if (clip.reordered && clip.clock && encoder_.find(kMpeg4BFrames) == std::string::npos)
+            encoder_ += kMpeg4BFrames;
         clips_.push_back(std::move(clip));
     }
     return S_OK;

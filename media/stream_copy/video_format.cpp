@@ -233,6 +233,7 @@ bool ShowsOutOfOrder(const GstCaps* stored, GstBuffer* packet) {
 }
 
 std::string WhyNotInShowingOrder(const GstCaps* stored, const std::string& headers) {
+    if (FamilyOf(stored) == Family::Mpeg4) return "";
     if (FamilyOf(stored) != Family::H264) return kOutOfOrder;
     const auto sequence = h264::ReadSequence(headers);
     if (!sequence || sequence->poc_type != 0 || !sequence->frames_only) return kOutOfOrder;
@@ -249,6 +250,19 @@ bool StartsOpenGop(const GstCaps* stored, GstBuffer* keyframe) {
     for (const size_t at : StartCodes(map.data, map.size)) idr = idr || (map.data[at] & 0x1F) == 5;
     gst_buffer_unmap(keyframe, &map);
     return !idr;
+}
+
+bool ShowsBehindReferences(const GstCaps* stored) { return FamilyOf(stored) == Family::Mpeg4; }
+
+bool HoldsSeveralPictures(const GstCaps* stored, GstBuffer* packet) {
+    const Family family = FamilyOf(stored);
+    GstMapInfo map;
+    if (family != Family::Mpeg4 || !gst_buffer_map(packet, &map, GST_MAP_READ)) return false;
+    int pictures = 0;
+    for (const size_t at : StartCodes(map.data, map.size))
+        pictures += IsPicture(family, map.data[at]);
+    gst_buffer_unmap(packet, &map);
+    return pictures > 1;
 }
 
 std::string StreamHeadersIn(const GstCaps* stored, GstBuffer* keyframe) {

@@ -26,13 +26,21 @@ GstCaps* AviCapsOf(const GstCaps* stored);
 bool ShowsOutOfOrder(const GstCaps* stored, GstBuffer* packet);
 
 /// Why frames stored out of showing order cannot be copied, given the stream's `headers`;
-/// empty when they can (H.264 whose pictures tell their order, at a depth the head's encoder
-/// can match).
+/// empty when they can (MPEG-4 part 2; H.264 whose pictures tell their order, at a depth the
+/// head's encoder can match).
 std::string WhyNotInShowingOrder(const GstCaps* stored, const std::string& headers);
 
 /// True when `keyframe` starts a group of pictures that later stored frames may reach back
 /// across (H.264's I-picture that is not an IDR picture: an open GOP).
 bool StartsOpenGop(const GstCaps* stored, GstBuffer* keyframe);
+
+/// True when the format's B-pictures are never referred to and each reference shows after the
+/// B-pictures stored behind it (MPEG-4 part 2): a copy can then follow where its frames show.
+bool ShowsBehindReferences(const GstCaps* stored);
+
+/// True when the packet holds more than one MPEG-4 part 2 picture (DivX's and Xvid's packed
+/// B-frames: a reference and the B-frame after it in one frame).
+bool HoldsSeveralPictures(const GstCaps* stored, GstBuffer* packet);
 
 /// The stream headers a decoder needs before a keyframe (MPEG-4 part 2's VOL, H.264's
 /// parameter sets), taken from `keyframe`; empty when the format has

@@ -52,4 +52,24 @@ TEST(ContiguousRunTest, FramesInShowingOrderAreCopiedUpToTheEnd) {
     EXPECT_EQ(run.last, 7);
 }
 
+// ffmpeg's last group: I48 P51 B49 B50 ... P57 B55 B56, then I59 stored ahead of B58 alone.
+TEST(EndOfSteadyDelayTest, StopsAtAKeyframeStoredAheadOfFewerBFrames) {
+    std::vector<int64_t> places;
+    for (int64_t p = 46; p < 60; ++p) places.push_back(p);
+    const std::vector<bool> b = {false, true, true,  false, true, true,  false,
+                                 true,  true, false, true,  true, false, true};
+    std::vector<bool> keyframes(places.size(), false);
+    keyframes[0] = keyframes[12] = true;
+    const std::vector<int64_t> shows = media::ShowsOfDelayedPictures(places, b);
+    EXPECT_EQ(media::EndOfSteadyDelay(places, shows, keyframes, 0), 12u);
+    // Copied from the short group's own keyframe on, nothing stops it.
+    EXPECT_EQ(media::EndOfSteadyDelay(places, shows, keyframes, 12), places.size());
+    // Keyframes all stored ahead of two B-frames: to the end.
+    std::vector<bool> regular(kPlaces.size(), false);
+    regular[0] = regular[9] = true;
+    EXPECT_EQ(
+        media::EndOfSteadyDelay(kPlaces, media::ShowsOfDelayedPictures(kPlaces, kB), regular, 0),
+        kPlaces.size());
+}
+
 }  // namespace

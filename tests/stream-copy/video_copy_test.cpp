@@ -4,6 +4,7 @@
 // GStreamer decode the file without an error, timing every frame one frame after the one before.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -68,15 +69,33 @@ std::set<std::string> TimingOffsets(const std::string& path) {
     return offsets;
 }
 
+/// The B-frames showing just before frame `k` (stored after it, when `k` is a keyframe of
+/// MPEG-4 part 2).
+int BFramesBefore(const std::string& types, int k) {
+    int n = 0;
+    while (k - n > 0 && types[size_t(k - n - 1)] == 'B') ++n;
+    return n;
+}
+
 /// The split of [first, last]: re-encoded before the first keyframe and after the last frame
 /// that is not a B-frame (with B-frames stored behind the frame they show before, a copy can
-/// end only where no frame shown within it is still to come), copied in between.
+/// end only where no frame shown within it is still to come), copied in between. A later
+/// keyframe stored ahead of fewer B-frames than the others (the short last group of ffmpeg's
+/// MPEG-4 files) ends the copy before the frames it is stored ahead of.
 media::CopySplit ExpectedSplit(const CopyMovie& movie, const std::string& types, int first,
                                int last) {
-    media::CopySplit split = media::SplitForCopy(copy_test::KnownKeyframes(movie), first, last);
-    for (int end = last; split.copied > 0 && types[size_t(end)] == 'B'; --end)
-        --split.copied, ++split.reencoded;
-    return split;
+    const std::vector<int64_t> keys = copy_test::KnownKeyframes(movie);
+    const media::CopySplit split = media::SplitForCopy(keys, first, last);
+    if (split.copied == 0) return split;
+    const int key = first + int(split.reencoded);
+    int longest = 0;
+    for (const int64_t k : keys) longest = std::max(longest, BFramesBefore(types, int(k)));
+    int end = last;
+    for (const int64_t k : keys)
+        if (k > key && k <= end && BFramesBefore(types, int(k)) < longest)
+            end = int(k) - BFramesBefore(types, int(k)) - 1;
+    while (types[size_t(end)] == 'B') --end;
+    return {last - first + 1 - (end - key + 1), end - key + 1, last - end};
 }
 
 /// The pictures the media detector (the window's panels) shows for frames [first, first + count).
@@ -99,12 +118,14 @@ struct Cut {
     int first, count;
 };
 
-// The last three end on B-frames (with x264's: I B B P B B P B B P B P): the one after a
-// keyframe, the one after a P-frame, the lone one before a group's last P-frame.
-const Cut kCuts[] = {
-    {"OnKeyframe", 12, 20},       {"MidGop", 17, 20},        {"OneBeforeKeyframe", 23, 15},
-    {"NoKeyframeInside", 25, 5},  {"ToTheEnd", 41, 19},      {"Short", 24, 3},
-    {"EndAfterKeyframe", 12, 14}, {"EndAfterPFrame", 24, 5}, {"EndOnLoneBFrame", 12, 23}};
+// The last four end on B-frames (with x264's: I B B P B B P B B P B P): the one after a
+// keyframe, the one after a P-frame, the lone one before a group's last P-frame, and (with
+// MPEG-4's I B B P B B ...) the second of two.
+const Cut kCuts[] = {{"OnKeyframe", 12, 20},        {"MidGop", 17, 20},
+                     {"OneBeforeKeyframe", 23, 15}, {"NoKeyframeInside", 25, 5},
+                     {"ToTheEnd", 41, 19},          {"Short", 24, 3},
+                     {"EndAfterKeyframe", 12, 14},  {"EndAfterPFrame", 24, 5},
+                     {"EndOnLoneBFrame", 12, 23},   {"EndOnSecondBFrame", 12, 18}};
 
 class VideoCopyTest : public ::testing::TestWithParam<CopyMovie> {};
 
@@ -117,6 +138,9 @@ TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
     const std::string types = copy_test::PictureTypes(source);
     ASSERT_EQ(types.size(), size_t(copy_test::kFrames));
     const bool b_frames = types.find('B') != std::string::npos;
+    // What the window and QvBatch plan from.
+    std::vector<int64_t> keyframes, copy_ends;
+    ASSERT_EQ(media::ReadKeyframes(source, &keyframes, &copy_ends), S_OK);
     for (const Cut& cut : kCuts) {
         SCOPED_TRACE(cut.name);
         copy_test::CopyRender render;
@@ -133,6 +157,9 @@ TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
             int(media::SplitForCopy(copy_test::KnownKeyframes(movie), cut.first, last).reencoded);
         EXPECT_EQ(copied, split.copied);
         EXPECT_EQ(reencoded, split.reencoded);
+        const media::CopySplit planned = media::SplitForCopy(keyframes, cut.first, last, copy_ends);
+        EXPECT_EQ(planned.copied, split.copied);
+        EXPECT_EQ(planned.after, split.after);
 
         const std::string target = TempFile(std::string(movie.name) + "-" + cut.name + ".avi");
         ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 1, target));
@@ -143,10 +170,14 @@ TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
         EXPECT_EQ(file.frame_rate, "25/1");
         const std::vector<std::string> packets = PacketHashes(target, slices_only);
         ASSERT_EQ(packets.size(), size_t(cut.count));
-        // Copied in stored order, each in its own place. Headers kept apart come before the
-        // first copied keyframe.
-        for (int j = head + movie.headers_apart; j < head + int(split.copied); ++j)
-            EXPECT_EQ(packets[size_t(j)], source_packets[size_t(cut.first + j)]) << "frame " << j;
+        // Copied in stored order, each in its own place, less the B-frames stored behind the
+        // keyframe (they show before it). Headers kept apart come before the first copied
+        // keyframe.
+        const int key = cut.first + head;
+        for (int j = head + movie.headers_apart; j < head + int(split.copied); ++j) {
+            const int stored = j == head ? key - BFramesBefore(types, key) : cut.first + j;
+            EXPECT_EQ(packets[size_t(j)], source_packets[size_t(stored)]) << "frame " << j;
+        }
         EXPECT_EQ(copy_test::Capture("ffmpeg -v error -nostdin -i '" + target + "' -f null - 2>&1"),
                   "");
         EXPECT_EQ(TimingOffsets(target).size(), 1u);
@@ -163,9 +194,10 @@ TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, VideoCopyTest,
                          ::testing::Values(copy_test::kMjpeg, copy_test::kMpeg4,
-                                           copy_test::kMpeg4GlobalHeader, copy_test::kMsMpeg4,
-                                           copy_test::kH264, copy_test::kMp4H264,
-                                           copy_test::kH264BFrames, copy_test::kMp4H264BFrames),
+                                           copy_test::kMpeg4GlobalHeader, copy_test::kMpeg4BFrames,
+                                           copy_test::kMsMpeg4, copy_test::kH264,
+                                           copy_test::kMp4H264, copy_test::kH264BFrames,
+                                           copy_test::kMp4H264BFrames),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ffmpeg's AVI writer leaves the second video chunk of these movies empty: frame 1 repeats
@@ -279,15 +311,13 @@ TEST_P(CopyRefusalTest, SaysWhyAndLeavesTheGroupDecoding) {
     EXPECT_EQ(file.frames, render_test::FrameRun(17, 10));
 }
 
-constexpr char kOutOfOrder[] = "this movie's frames are stored out of showing order";
 constexpr char kOpenGop[] = "this movie's keyframes start open groups of pictures";
 constexpr char kNoMpeg12[] = "copying MPEG-1 and MPEG-2 video is not available";
 
 INSTANTIATE_TEST_SUITE_P(Sources, CopyRefusalTest,
                          ::testing::Values(Refusal{copy_test::kWebmVp8,
                                                    "this movie's video cannot be stored in AVI"},
-                                           Refusal{copy_test::kMpeg2, kNoMpeg12},
-                                           Refusal{copy_test::kMpeg4BFrames, kOutOfOrder}),
+                                           Refusal{copy_test::kMpeg2, kNoMpeg12}),
                          [](const auto& info) { return std::string(info.param.movie.name); });
 
 TEST(CopySwitchTest, RefusesMpeg12Video) {
