@@ -47,11 +47,16 @@ inline std::optional<size_t> After(const uint8_t* data, size_t size, uint8_t cod
     return std::nullopt;
 }
 
-/// Ticks a second of the pictures' times, from a video object layer header in `data`.
-inline std::optional<uint32_t> TimeResolution(const uint8_t* data, size_t size) {
-    const std::optional<size_t> at = After(data, size, 0x20);
-    if (!at) return std::nullopt;
-    BitReader r(data + *at, size - *at);
+/// What a video object layer header says before its time resolution.
+struct LayerStart {
+    uint32_t verid = 1;  ///< video_object_layer_verid
+    uint32_t shape = 0;  ///< 0: rectangular
+};
+
+/// Reads a video object layer header from its start through the marker before its time
+/// resolution; nothing without that marker.
+template <class Bits>
+std::optional<LayerStart> ReadLayerToResolution(Bits& r) {
     r.Read(1 + 8);  // random_accessible_vol, video_object_type_indication
     uint32_t verid = 1;
     if (r.Read(1)) verid = r.Read(4), r.Read(3);  // is_object_layer_identifier: verid, priority
@@ -63,6 +68,15 @@ inline std::optional<uint32_t> TimeResolution(const uint8_t* data, size_t size) 
     const uint32_t shape = r.Read(2);
     if (shape == 3 && verid != 1) r.Read(4);  // grayscale: shape extension
     if (!r.Read(1)) return std::nullopt;      // marker
+    return LayerStart{verid, shape};
+}
+
+/// Ticks a second of the pictures' times, from a video object layer header in `data`.
+inline std::optional<uint32_t> TimeResolution(const uint8_t* data, size_t size) {
+    const std::optional<size_t> at = After(data, size, 0x20);
+    if (!at) return std::nullopt;
+    BitReader r(data + *at, size - *at);
+    if (!ReadLayerToResolution(r)) return std::nullopt;
     const uint32_t resolution = r.Read(16);
     if (r.overrun || resolution == 0) return std::nullopt;
     return resolution;

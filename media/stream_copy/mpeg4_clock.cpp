@@ -73,17 +73,7 @@ struct LayerTimes {
 
 std::optional<LayerTimes> ReadLayerTimes(const uint8_t* unit, size_t size) {
     BitCursor r(unit, size);
-    r.Read(1 + 8);  // random_accessible_vol, video_object_type_indication
-    uint32_t verid = 1;
-    if (r.Read(1)) verid = r.Read(4), r.Read(3);
-    if (r.Read(4) == 15) r.Read(16);  // extended pixel aspect ratio
-    if (r.Read(1)) {                  // vol_control_parameters
-        r.Read(2 + 1);
-        if (r.Read(1)) r.Read(79);
-    }
-    const uint32_t shape = r.Read(2);
-    if (shape == 3 && verid != 1) r.Read(4);
-    if (!r.Read(1)) return std::nullopt;  // marker
+    if (!mpeg4::ReadLayerToResolution(r)) return std::nullopt;
     LayerTimes t;
     t.from = r.at();
     t.resolution = r.Read(16);

@@ -119,16 +119,9 @@ std::optional<Mpeg4Layer> ReadLayer(const uint8_t* data, size_t size) {
     const std::optional<size_t> at = mpeg4::After(data, size, 0x20);
     if (!at) return std::nullopt;
     mpeg4::BitReader r(data + *at, size - *at);
-    r.Read(1 + 8);  // random_accessible_vol, video_object_type_indication
-    uint32_t verid = 1;
-    if (r.Read(1)) verid = r.Read(4), r.Read(3);
-    if (r.Read(4) == 15) r.Read(16);  // extended pixel aspect ratio
-    if (r.Read(1)) {                  // vol_control_parameters
-        r.Read(2 + 1);
-        if (r.Read(1)) r.Read(79);
-    }
-    if (r.Read(2) != 0) return std::nullopt;  // only rectangular pictures
-    r.Read(1);
+    const std::optional<mpeg4::LayerStart> start = mpeg4::ReadLayerToResolution(r);
+    if (!start || start->shape != 0) return std::nullopt;  // only rectangular pictures
+    const uint32_t verid = start->verid;
     const uint32_t resolution = r.Read(16);
     if (resolution == 0) return std::nullopt;
     r.Read(1);
