@@ -80,6 +80,9 @@ void Save(benchmark::State& state, bool compressed) {
     std::vector<double> ours, theirs;
     double ours_peak = 0, theirs_peak = 0;
     for (auto _ : state) {
+        // Neither side pays for truncating the file the last iteration left (up to 690 MB).
+        std::remove(OutPath("ffmpeg").c_str());
+        std::remove(OutPath("ours").c_str());
         ChildRun reference = RunChild(FfmpegArgs(compressed, OutPath("ffmpeg")));
         ChildRun run =
             RunChild({SelfPath(), "--save", compressed ? "compressed" : "plain", OutPath("ours")});
@@ -104,8 +107,8 @@ void Save(benchmark::State& state, bool compressed) {
 
 void BM_SaveMsMpeg4Mp3(benchmark::State& state) { Save(state, true); }
 void BM_SaveUncompressed(benchmark::State& state) { Save(state, false); }
-BENCHMARK(BM_SaveMsMpeg4Mp3)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveUncompressed)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveMsMpeg4Mp3)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveUncompressed)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 template <typename T>
 HRESULT Make(const CLSID& clsid, ComPtr<T>& out) {

@@ -64,9 +64,11 @@ GstPad* ConvertedOutput(GstBin* bin, GstPad* track_pad, bool video, int index) {
     // on the source's own thread, while the file is decoded on the reader's and the graph's
     // queue before the multiplexer takes over from there; one more thread would only hand
     // each buffer on once more (measured: a queue here made the uncompressed save slower).
-    // The conversion to RGB, too, costs less on that one thread than spread over several.
+    // The conversion to RGB is the slowest step of an uncompressed save: two threads share
+    // each picture (measured on 640 x 480: 30 s in 0.35 s instead of 0.41 s; more threads
+    // gained nothing). A compressor that takes the decoded format leaves it idle.
     const char* description =
-        video ? "videoconvert n-threads=1 ! capsfilter name=format caps=video/x-raw,format=BGR"
+        video ? "videoconvert n-threads=2 ! capsfilter name=format caps=video/x-raw,format=BGR"
               : "audioconvert ! audioresample ! capsfilter caps=audio/x-raw,format=S16LE";
     GError* error = nullptr;
     GstElement* convert = gst_parse_bin_from_description(description, TRUE, &error);
