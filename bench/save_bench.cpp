@@ -30,8 +30,13 @@ constexpr double kStart = 15, kLength = 30;
 constexpr const char* kVideoCodec = "avenc_msmpeg4";
 constexpr const char* kAudioCodec = "lamemp3enc";
 
-std::string OutPath(const char* name) {
-    return TestMovieFolder() + "/bench-save-" + name + "-" + std::to_string(getpid()) + ".avi";
+// Where the saves are written: the test movies' folder on disk, or memory (/dev/shm), where
+// the disk's write-back, which swings from run to run, plays no part.
+enum class Target { Disk, Memory };
+
+std::string OutPath(const char* name, Target target) {
+    const std::string folder = target == Target::Memory ? "/dev/shm" : TestMovieFolder();
+    return folder + "/bench-save-" + name + "-" + std::to_string(getpid()) + ".avi";
 }
 
 struct ChildRun {
@@ -75,17 +80,35 @@ std::string SelfPath() {
     return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
-void Save(benchmark::State& state, bool compressed) {
+void Save(benchmark::State& state, bool compressed, Target target = Target::Disk) {
     const std::string movie = BenchMovie();
     std::vector<double> ours, theirs;
     double ours_peak = 0, theirs_peak = 0;
+    bool theirs_first = true;
     for (auto _ : state) {
-        // Neither side pays for truncating the file the last iteration left (up to 690 MB).
-        std::remove(OutPath("ffmpeg").c_str());
-        std::remove(OutPath("ours").c_str());
-        ChildRun reference = RunChild(FfmpegArgs(compressed, OutPath("ffmpeg")));
-        ChildRun run =
-            RunChild({SelfPath(), "--save", compressed ? "compressed" : "plain", OutPath("ours")});
+        // Each side starts on a clean disk: without the file the last iteration left (up to
+        // 690 MB to truncate) and with nothing of the other's left to write back; and the
+        // sides take turns at going first.
+        std::remove(OutPath("ffmpeg", target).c_str());
+        std::remove(OutPath("ours", target).c_str());
+        const auto theirs_run = [&] {
+            sync();
+            return RunChild(FfmpegArgs(compressed, OutPath("ffmpeg", target)));
+        };
+        const auto ours_run = [&] {
+            sync();
+            return RunChild({SelfPath(), "--save", compressed ? "compressed" : "plain",
+                             OutPath("ours", target)});
+        };
+        ChildRun reference, run;
+        if (theirs_first) {
+            reference = theirs_run();
+            run = ours_run();
+        } else {
+            run = ours_run();
+            reference = theirs_run();
+        }
+        theirs_first = !theirs_first;
         if (!reference.ok || !run.ok) {
             state.SkipWithError("a save failed");
             break;
@@ -101,14 +124,19 @@ void Save(benchmark::State& state, bool compressed) {
     state.counters["ratio"] = Median(theirs) > 0 ? Median(ours) / Median(theirs) : 0;
     state.counters["ours_peak_MiB"] = ours_peak;
     state.counters["ffmpeg_peak_MiB"] = theirs_peak;
-    std::remove(OutPath("ffmpeg").c_str());
-    std::remove(OutPath("ours").c_str());
+    std::remove(OutPath("ffmpeg", target).c_str());
+    std::remove(OutPath("ours", target).c_str());
 }
 
 void BM_SaveMsMpeg4Mp3(benchmark::State& state) { Save(state, true); }
 void BM_SaveUncompressed(benchmark::State& state) { Save(state, false); }
+void BM_SaveUncompressedInMemory(benchmark::State& state) { Save(state, false, Target::Memory); }
 BENCHMARK(BM_SaveMsMpeg4Mp3)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveUncompressed)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveUncompressedInMemory)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 template <typename T>
 HRESULT Make(const CLSID& clsid, ComPtr<T>& out) {
