@@ -1,5 +1,6 @@
-// The stored video stream: filesrc ! decodebin, stopping before any parser or decoder, the
-// first video stream into an appsink, every other stream dropped.
+// The stored video stream: filesrc ! parsebin, stopping before any parser, the first video
+// stream into an appsink, every other stream dropped. parsebin, unlike decodebin, puts no
+// queue after the demuxer: each packet is handed between threads once less.
 #include "media/stream_copy/stored_video.h"
 
 #include <gst/app/gstappsink.h>
@@ -14,7 +15,7 @@
 namespace media {
 namespace {
 
-constexpr int kExpose = 1;  // decodebin's GST_AUTOPLUG_SELECT_EXPOSE
+constexpr int kExpose = 1;  // parsebin's GST_AUTOPLUG_SELECT_EXPOSE
 constexpr int kTry = 0;
 constexpr int kQueuedPackets = 64;
 constexpr GstClockTime kPullTimeout = 10 * GST_SECOND;
@@ -84,18 +85,18 @@ bool StoredVideo::Build(const std::string& path) {
     pipeline_ = GstRef<GstElement>::Adopt(
         GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("stored-video"))));
     GstElement* src = gst_element_factory_make("filesrc", nullptr);
-    GstElement* decodebin = gst_element_factory_make("decodebin", nullptr);
-    if (!pipeline_ || !src || !decodebin) {
+    GstElement* parse = gst_element_factory_make("parsebin", nullptr);
+    if (!pipeline_ || !src || !parse) {
         if (src) gst_object_unref(src);
-        if (decodebin) gst_object_unref(decodebin);
+        if (parse) gst_object_unref(parse);
         return false;
     }
     g_object_set(src, "location", path.c_str(), nullptr);
-    gst_bin_add_many(GST_BIN(pipeline_.Get()), src, decodebin, nullptr);
-    gst_element_link(src, decodebin);
-    g_signal_connect(decodebin, "pad-added", G_CALLBACK(OnPadAdded), this);
-    g_signal_connect(decodebin, "autoplug-select", G_CALLBACK(OnAutoplugSelect), this);
-    g_signal_connect(decodebin, "deep-element-added", G_CALLBACK(OnDeepElementAdded), this);
+    gst_bin_add_many(GST_BIN(pipeline_.Get()), src, parse, nullptr);
+    gst_element_link(src, parse);
+    g_signal_connect(parse, "pad-added", G_CALLBACK(OnPadAdded), this);
+    g_signal_connect(parse, "autoplug-select", G_CALLBACK(OnAutoplugSelect), this);
+    g_signal_connect(parse, "deep-element-added", G_CALLBACK(OnDeepElementAdded), this);
     return true;
 }
 

@@ -49,7 +49,7 @@ public:
     HRESULT Next(std::optional<StoredPacket>* packet);
 
 private:
-    static void OnPadAdded(GstElement* decodebin, GstPad* pad, gpointer self);
+    static void OnPadAdded(GstElement* parse, GstPad* pad, gpointer self);
     static void OnDeepElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer self);
     static int OnAutoplugSelect(GstElement*, GstPad*, GstCaps* caps, GstElementFactory* factory,
                                 gpointer self);
