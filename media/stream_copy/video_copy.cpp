@@ -14,6 +14,7 @@
 #include "media/stream_copy/head_encoder.h"
 #include "media/stream_copy/mpeg4_retime.h"
 #include "media/stream_copy/stored_order.h"
+#include "media/stream_copy/stored_probe.h"
 #include "media/stream_copy/stored_video.h"
 #include "media/stream_copy/video_format.h"
 
@@ -343,8 +344,12 @@ HRESULT VideoCopy::Check(const GroupPlan& group, std::string* reason) {
     for (const ClipPlan& plan : group.clips) {
         CopyClip clip;
         clip.plan = plan;
-        clip.stored = std::make_unique<StoredVideo>();
-        HRESULT hr = clip.stored->Open(plan.path);
+        HRESULT hr = S_OK;
+        clip.stored = TakeKeptStoredVideo(plan.path);  // the probe's, when it kept one
+        if (!clip.stored) {
+            clip.stored = std::make_unique<StoredVideo>();
+            hr = clip.stored->Open(plan.path);
+        }
         if (FAILED(hr)) {
             *reason = "this movie's video cannot be read as it is stored";
             return S_FALSE;
