@@ -62,8 +62,8 @@ HRESULT LearnFacts(StoredVideo& video, PictureFacts* facts, StoredMovieFacts* to
         num <= 0 || den <= 0)
         return S_FALSE;
     const GstClockTime first = FirstInOrder(video);
-    const GstClockTime last = GST_CLOCK_TIME_IS_VALID(first) ? LastPicture(video)
-                                                             : GST_CLOCK_TIME_NONE;
+    const GstClockTime last =
+        GST_CLOCK_TIME_IS_VALID(first) ? LastPicture(video) : GST_CLOCK_TIME_NONE;
     if (!GST_CLOCK_TIME_IS_VALID(last) || last < first) return S_FALSE;
     // Back to the start, where the copy's own scan reads.
     if (FAILED(video.SeekBefore(0))) return S_FALSE;

@@ -28,10 +28,10 @@ struct CopyClip {
     std::string headers;  // the file's stream headers, for a copied keyframe without its own
     PictureFacts facts;
     FrameSpan span;
-    guint64 key = 0;         // the first copied frame; the clip's end when it has none to copy
-    guint64 copy_end = 0;    // the frames from here to the clip's end are re-encoded after the copy
+    guint64 key = 0;       // the first copied frame; the clip's end when it has none to copy
+    guint64 copy_end = 0;  // the frames from here to the clip's end are re-encoded after the copy
     std::optional<StoredPacket> key_packet;  // the first copied packet, as the plan read it
-    bool reordered = false;  // frames stored out of showing order
+    bool reordered = false;                  // frames stored out of showing order
     std::vector<size_t> run;  // reordered: the stored packets copied, counted from the keyframe
     GstClockTime key_stored = GST_CLOCK_TIME_NONE;  // reordered: the keyframe's stored time
     std::optional<Mpeg4Clock> clock;  // reordered MPEG-4 part 2: the pictures' own clock

@@ -231,10 +231,10 @@ Feeder* MakeFeeder(const GroupPlan& group, PictureFactsCache& pictures, HRESULT*
             FramesClip& c = clips[i];
             c.plan = group.clips[i];
             PictureFacts facts;
-            *result = pictures.Known(c.plan.path, &facts)
-                          ? PlanFrames(c.plan, facts, &c)
-                          : OpenFrames(c.plan, pictures, &c.source, &c.reader, &c.span, &c.num,
-                                       &c.den);
+            *result =
+                pictures.Known(c.plan.path, &facts)
+                    ? PlanFrames(c.plan, facts, &c)
+                    : OpenFrames(c.plan, pictures, &c.source, &c.reader, &c.span, &c.num, &c.den);
             if (FAILED(*result)) return nullptr;
         }
         return new FramesFeeder(std::move(clips), pictures);
