@@ -134,8 +134,16 @@ QString OpenFailureText(HRESULT hr) {
 
 }  // namespace
 
-SourceFacts ProbeSource(const QString& path) {
+SourceFacts ProbeSource(const QString& path, bool copying_video) {
     SourceFacts facts;
+    media::StoredMovieFacts stored;
+    if (copying_video && media::ProbeStoredMovie(path.toStdString(), &stored) == S_OK) {
+        facts.length_s = stored.length_s;
+        facts.rate = double(stored.rate_num) / stored.rate_den;
+        facts.frames = RoundHalfEven(facts.length_s * facts.rate);
+        facts.has_audio = stored.has_sound;
+        return facts;
+    }
     ComPtr<IMediaDet> detector;
     Bstr name = ToBstr(path);
     HRESULT hr = CreateMediaDet(detector.Put());

@@ -23,7 +23,9 @@ struct SourceFacts {
     QString error;
 };
 
-SourceFacts ProbeSource(const QString& path);
+/// The source's facts; for a cut that copies the video, read from the stored frames where
+/// they tell them (nothing decoded), else by the media detector.
+SourceFacts ProbeSource(const QString& path, bool copying_video = false);
 
 struct CutRequest {
     QString source, target;

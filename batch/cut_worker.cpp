@@ -12,6 +12,7 @@
 #include "avi_facts.h"
 #include "cut_file.h"
 #include "media/media_det.h"
+#include "media/stream_copy/stream_copy.h"
 #include "output-file/output_file.h"
 
 namespace {
@@ -91,7 +92,7 @@ CutOutcome CutOne(const QStringList& args, const CutProgress& progress) {
     if (unknown) return Failed(error, 2);
     if (!error.isEmpty()) return Failed(error);
     KeepOpenedMovie keep;  // the probe's open of the source serves the cut
-    SourceFacts facts = ProbeSource(source);
+    SourceFacts facts = ProbeSource(source, video_id == QLatin1String(media::kStreamCopyId));
     if (!facts.error.isEmpty()) return Failed(facts.error);
     auto start = PointArg(args[2]), end = PointArg(args[3]);
     std::optional<Half> half = args[4].isEmpty() ? Half::Whole : ParseHalf(args[4]);

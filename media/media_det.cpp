@@ -11,6 +11,7 @@
 
 #include "bitmap_file.h"
 #include "frame_reader.h"
+#include "media/stream_copy/stored_probe.h"
 #include "source_pipeline.h"
 
 #define GST_CAT_DEFAULT qv_media_debug
@@ -144,9 +145,15 @@ private:
 
 }  // namespace
 
-KeepOpenedMovie::KeepOpenedMovie() { KeepVideoFramesFor(+1); }
+KeepOpenedMovie::KeepOpenedMovie() {
+    KeepVideoFramesFor(+1);
+    media::KeepStoredMovieFor(+1);
+}
 
-KeepOpenedMovie::~KeepOpenedMovie() { KeepVideoFramesFor(-1); }
+KeepOpenedMovie::~KeepOpenedMovie() {
+    media::KeepStoredMovieFor(-1);
+    KeepVideoFramesFor(-1);
+}
 
 HRESULT CreateMediaDet(IMediaDet** detector) {
     if (!detector) return E_POINTER;

@@ -1,5 +1,6 @@
-// The stored video stream: filesrc ! decodebin, stopping before any parser or decoder, the
-// first video stream into an appsink, every other stream dropped.
+// The stored video stream: filesrc ! parsebin, stopping before any parser, the first video
+// stream into an appsink, every other stream dropped. parsebin, unlike decodebin, puts no
+// queue after the demuxer: each packet is handed between threads once less.
 #include "media/stream_copy/stored_video.h"
 
 #include <gst/app/gstappsink.h>
@@ -14,7 +15,7 @@
 namespace media {
 namespace {
 
-constexpr int kExpose = 1;  // decodebin's GST_AUTOPLUG_SELECT_EXPOSE
+constexpr int kExpose = 1;  // parsebin's GST_AUTOPLUG_SELECT_EXPOSE
 constexpr int kTry = 0;
 constexpr int kQueuedPackets = 64;
 constexpr GstClockTime kPullTimeout = 10 * GST_SECOND;
@@ -49,8 +50,6 @@ bool IsLengthPrefixedH264(const GstCaps* caps) {
     return format && std::string_view(format).starts_with("avc");
 }
 
-GstPadProbeReturn Drop(GstPad*, GstPadProbeInfo*, gpointer) { return GST_PAD_PROBE_DROP; }
-
 GstClockTime StreamTime(const GstSegment* segment, GstClockTime t) {
     if (!segment || !GST_CLOCK_TIME_IS_VALID(t) || segment->format != GST_FORMAT_TIME) return t;
     guint64 stream = 0;
@@ -84,18 +83,18 @@ bool StoredVideo::Build(const std::string& path) {
     pipeline_ = GstRef<GstElement>::Adopt(
         GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new("stored-video"))));
     GstElement* src = gst_element_factory_make("filesrc", nullptr);
-    GstElement* decodebin = gst_element_factory_make("decodebin", nullptr);
-    if (!pipeline_ || !src || !decodebin) {
+    GstElement* parse = gst_element_factory_make("parsebin", nullptr);
+    if (!pipeline_ || !src || !parse) {
         if (src) gst_object_unref(src);
-        if (decodebin) gst_object_unref(decodebin);
+        if (parse) gst_object_unref(parse);
         return false;
     }
     g_object_set(src, "location", path.c_str(), nullptr);
-    gst_bin_add_many(GST_BIN(pipeline_.Get()), src, decodebin, nullptr);
-    gst_element_link(src, decodebin);
-    g_signal_connect(decodebin, "pad-added", G_CALLBACK(OnPadAdded), this);
-    g_signal_connect(decodebin, "autoplug-select", G_CALLBACK(OnAutoplugSelect), this);
-    g_signal_connect(decodebin, "deep-element-added", G_CALLBACK(OnDeepElementAdded), this);
+    gst_bin_add_many(GST_BIN(pipeline_.Get()), src, parse, nullptr);
+    gst_element_link(src, parse);
+    g_signal_connect(parse, "pad-added", G_CALLBACK(OnPadAdded), this);
+    g_signal_connect(parse, "autoplug-select", G_CALLBACK(OnAutoplugSelect), this);
+    g_signal_connect(parse, "deep-element-added", G_CALLBACK(OnDeepElementAdded), this);
     return true;
 }
 
@@ -106,10 +105,64 @@ int StoredVideo::OnAutoplugSelect(GstElement*, GstPad*, GstCaps* caps, GstElemen
     return kTry;
 }
 
-void StoredVideo::OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
+void StoredVideo::OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self) {
     GstElementFactory* factory = gst_element_get_factory(element);
-    if (factory && HasKlass(factory, "Demux"))
-        g_signal_connect(element, "pad-added", G_CALLBACK(FixAviPictureTimes), nullptr);
+    if (!factory || !HasKlass(factory, "Demux")) return;
+    g_signal_connect(element, "pad-added", G_CALLBACK(FixAviPictureTimes), nullptr);
+    // After parsebin's own handler, which exposes the streams it knows.
+    g_signal_connect_after(element, "no-more-pads", G_CALLBACK(OnDemuxerDone), self);
+    auto* me = static_cast<StoredVideo*>(self);
+    std::lock_guard lock(me->mutex_);
+    if (me->demuxer_.empty()) me->demuxer_ = GST_OBJECT_NAME(factory);
+}
+
+void StoredVideo::OnDemuxerDone(GstElement* demuxer, gpointer self) {
+    bool video = false;
+    GstIterator* pads = gst_element_iterate_src_pads(demuxer);
+    GValue item = G_VALUE_INIT;
+    while (!video && gst_iterator_next(pads, &item) == GST_ITERATOR_OK) {
+        GstPad* pad = GST_PAD(g_value_get_object(&item));
+        GstRef<GstCaps> caps = GstRef<GstCaps>::Adopt(gst_pad_get_current_caps(pad));
+        if (!caps) caps = GstRef<GstCaps>::Adopt(gst_pad_query_caps(pad, nullptr));
+        video = IsVideo(caps.Get());
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(pads);
+    if (!video) static_cast<StoredVideo*>(self)->TellNoVideo();
+}
+
+GstPadProbeReturn StoredVideo::DropOtherStream(GstPad*, GstPadProbeInfo* info, gpointer self) {
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM) {
+        // A file the demuxer does not list ahead (an elementary stream) is read to its end.
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_EOS)
+            static_cast<StoredVideo*>(self)->TellNoVideo();
+        return GST_PAD_PROBE_OK;
+    }
+    return GST_PAD_PROBE_DROP;
+}
+
+// Without video no sink waits for a packet, and so no preroll ends the wait for one.
+void StoredVideo::TellNoVideo() {
+    std::lock_guard lock(mutex_);
+    if (appsink_ || told_no_video_) return;
+    told_no_video_ = true;
+    GstElement* pipeline = pipeline_.Get();
+    gst_element_post_message(
+        pipeline,
+        gst_message_new_application(GST_OBJECT(pipeline), gst_structure_new_empty("no-video")));
+}
+
+std::string StoredVideo::demuxer() const {
+    std::lock_guard lock(mutex_);
+    return demuxer_;
+}
+
+GstClockTime StoredVideo::duration() const {
+    gint64 duration = -1;
+    return gst_element_query_duration(pipeline_.Get(), GST_FORMAT_TIME, &duration) && duration > 0
+               ? GstClockTime(duration)
+               : GST_CLOCK_TIME_NONE;
 }
 
 void StoredVideo::OnPadAdded(GstElement*, GstPad* pad, gpointer self) {
@@ -117,11 +170,13 @@ void StoredVideo::OnPadAdded(GstElement*, GstPad* pad, gpointer self) {
     GstRef<GstCaps> caps = GstRef<GstCaps>::Adopt(gst_pad_get_current_caps(pad));
     if (!caps) caps = GstRef<GstCaps>::Adopt(gst_pad_query_caps(pad, nullptr));
     if (!me->appsink_ && IsVideo(caps.Get())) return me->LinkVideo(pad, caps.Get());
+    if (NameOf(caps.Get()).starts_with("audio/")) me->has_sound_ = true;
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
     g_object_set(sink, "sync", FALSE, "async", FALSE, "enable-last-sample", FALSE, nullptr);
     gst_pad_add_probe(pad,
-                      GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-                      Drop, nullptr, nullptr);
+                      GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST |
+                                      GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                      DropOtherStream, me, nullptr);
     gst_bin_add(GST_BIN(me->pipeline_.Get()), sink);
     GstPad* sinkpad = gst_element_get_static_pad(sink, "sink");
     gst_pad_link(pad, sinkpad);
@@ -143,7 +198,10 @@ void StoredVideo::LinkVideo(GstPad* pad, GstCaps* caps) {
     GstElement* bin = gst_parse_bin_from_description(description.c_str(), TRUE, &error);
     g_clear_error(&error);
     if (!bin) return;
-    appsink_ = GstRef<GstElement>::Adopt(gst_bin_get_by_name(GST_BIN(bin), "packets"));
+    {
+        std::lock_guard lock(mutex_);
+        appsink_ = GstRef<GstElement>::Adopt(gst_bin_get_by_name(GST_BIN(bin), "packets"));
+    }
     gst_bin_add(GST_BIN(pipeline_.Get()), bin);
     GstPad* sinkpad = gst_element_get_static_pad(bin, "sink");
     if (gst_pad_link(pad, sinkpad) != GST_PAD_LINK_OK)
@@ -158,8 +216,10 @@ HRESULT StoredVideo::WaitForPreroll() {
     GstRef<GstBus> bus = GstRef<GstBus>::Adopt(gst_element_get_bus(pipeline_.Get()));
     for (;;) {
         GstRef<GstMessage> msg = GstRef<GstMessage>::Adopt(gst_bus_timed_pop_filtered(
-            bus.Get(), kOpenGuard, GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE)));
+            bus.Get(), kOpenGuard,
+            GstMessageType(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_APPLICATION)));
         if (!msg) return VFW_E_TIMEOUT;
+        if (GST_MESSAGE_TYPE(msg.Get()) == GST_MESSAGE_APPLICATION) return S_OK;
         if (GST_MESSAGE_TYPE(msg.Get()) == GST_MESSAGE_ERROR) {
             GError* error = nullptr;
             gst_message_parse_error(msg.Get(), &error, nullptr);

@@ -5,6 +5,8 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -42,6 +44,12 @@ public:
     HRESULT Open(const std::string& path);
     /// The stored format of the stream (as it goes out of Next()).
     GstCaps* caps() const { return caps_.Get(); }
+    /// The demuxer's factory name ("avidemux"); empty when none was plugged. Once open.
+    std::string demuxer() const;
+    /// Whether the demuxer gave a sound stream too. Once open.
+    bool has_sound() const { return has_sound_; }
+    /// Stream time where the container says the stream ends; GST_CLOCK_TIME_NONE if unknown.
+    GstClockTime duration() const;
 
     /// Moves to the keyframe at or before stream time `t`.
     HRESULT SeekBefore(GstClockTime t);
@@ -49,7 +57,10 @@ public:
     HRESULT Next(std::optional<StoredPacket>* packet);
 
 private:
-    static void OnPadAdded(GstElement* decodebin, GstPad* pad, gpointer self);
+    static void OnPadAdded(GstElement* parse, GstPad* pad, gpointer self);
+    static void OnDemuxerDone(GstElement* demuxer, gpointer self);
+    static GstPadProbeReturn DropOtherStream(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    void TellNoVideo();
     static void OnDeepElementAdded(GstBin* bin, GstBin* sub, GstElement* element, gpointer self);
     static int OnAutoplugSelect(GstElement*, GstPad*, GstCaps* caps, GstElementFactory* factory,
                                 gpointer self);
@@ -60,6 +71,10 @@ private:
     GstRef<GstElement> pipeline_;
     GstRef<GstElement> appsink_;  // set once, on the streaming thread that links the video
     GstRef<GstCaps> caps_;
+    mutable std::mutex mutex_;  // guards what the streaming threads record below
+    std::string demuxer_;
+    std::atomic<bool> has_sound_ = false;
+    bool told_no_video_ = false;
 };
 
 }  // namespace media

@@ -21,6 +21,19 @@ namespace media {
 inline constexpr char kStreamCopyId[] = "copy";
 inline constexpr char kStreamCopyName[] = "Direct stream copy";
 
+/// What a copy's probe learns of a movie without decoding anything.
+struct StoredMovieFacts {
+    double length_s = 0;  // from the first frame to the end of the last
+    int rate_num = 0, rate_den = 1;
+    bool has_sound = false;
+};
+
+/// Reads the facts of an AVI movie whose frames are stored in showing order from its stored
+/// frames alone: the same facts the media detector gets by decoding. S_FALSE, with nothing
+/// learnt, for any other movie, whose facts then take decoding. While a KeepOpenedMovie
+/// lives, the facts and the opened stream stay for the copy of the same file.
+QV_MEDIA_EXPORT HRESULT ProbeStoredMovie(const std::string& path, StoredMovieFacts* facts);
+
 /// The frames of the first video stream that decoding can start from, as frame numbers of the
 /// frame rule (the numbers the panels and the slider use), ascending. Reads the stored frames
 /// only; nothing is decoded. Every frame of an intra-only stream is a keyframe.

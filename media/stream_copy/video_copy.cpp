@@ -8,11 +8,13 @@
 #include <gst/app/gstappsrc.h>
 
 #include <optional>
+#include <utility>
 
 #include "media/stream_copy/copy_run.h"
 #include "media/stream_copy/head_encoder.h"
 #include "media/stream_copy/mpeg4_retime.h"
 #include "media/stream_copy/stored_order.h"
+#include "media/stream_copy/stored_probe.h"
 #include "media/stream_copy/stored_video.h"
 #include "media/stream_copy/video_format.h"
 
@@ -26,9 +28,10 @@ struct CopyClip {
     std::string headers;  // the file's stream headers, for a copied keyframe without its own
     PictureFacts facts;
     FrameSpan span;
-    guint64 key = 0;         // the first copied frame; the clip's end when it has none to copy
-    guint64 copy_end = 0;    // the frames from here to the clip's end are re-encoded after the copy
-    bool reordered = false;  // frames stored out of showing order
+    guint64 key = 0;       // the first copied frame; the clip's end when it has none to copy
+    guint64 copy_end = 0;  // the frames from here to the clip's end are re-encoded after the copy
+    std::optional<StoredPacket> key_packet;  // the first copied packet, as the plan read it
+    bool reordered = false;                  // frames stored out of showing order
     std::vector<size_t> run;  // reordered: the stored packets copied, counted from the keyframe
     GstClockTime key_stored = GST_CLOCK_TIME_NONE;  // reordered: the keyframe's stored time
     std::optional<Mpeg4Clock> clock;  // reordered MPEG-4 part 2: the pictures' own clock
@@ -89,7 +92,8 @@ HRESULT ScanStart(CopyClip& clip, const GstCaps* caps, std::string* why) {
     return S_OK;
 }
 
-/// The first keyframe at or after the clip's first frame, or its end.
+/// The first keyframe at or after the clip's first frame, or its end; the keyframe's packet is
+/// kept, the stored stream left just after it, where the copy goes on.
 HRESULT FindKey(CopyClip& clip) {
     clip.key = clip.end();
     HRESULT hr = SeekToFrame(clip, clip.span.first);
@@ -101,6 +105,7 @@ HRESULT FindKey(CopyClip& clip) {
         if (k >= int64_t(clip.end())) break;
         if (packet->keyframe && k >= int64_t(clip.span.first)) {
             clip.key = guint64(k);
+            clip.key_packet = std::move(packet);
             break;
         }
     }
@@ -216,6 +221,10 @@ private:
     HRESULT Start(CopyClip& clip) {
         HRESULT hr = Encode(clip, clip.span.first, clip.key);
         if (FAILED(hr) || clip.key >= clip.copy_end) return hr;
+        if (clip.key_packet) {
+            pending_ = std::exchange(clip.key_packet, std::nullopt);
+            return S_OK;
+        }
         return SeekToFrame(clip, clip.key);
     }
 
@@ -335,8 +344,12 @@ HRESULT VideoCopy::Check(const GroupPlan& group, std::string* reason) {
     for (const ClipPlan& plan : group.clips) {
         CopyClip clip;
         clip.plan = plan;
-        clip.stored = std::make_unique<StoredVideo>();
-        HRESULT hr = clip.stored->Open(plan.path);
+        HRESULT hr = S_OK;
+        clip.stored = TakeKeptStoredVideo(plan.path);  // the probe's, when it kept one
+        if (!clip.stored) {
+            clip.stored = std::make_unique<StoredVideo>();
+            hr = clip.stored->Open(plan.path);
+        }
         if (FAILED(hr)) {
             *reason = "this movie's video cannot be read as it is stored";
             return S_FALSE;

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "media/stream_copy/stored_probe.h"
+
 namespace media {
 namespace {
 
@@ -35,11 +37,18 @@ GstClockTime FrameTime(guint64 k, int num, int den) {
     return gst_util_uint64_scale(k, GST_SECOND * guint64(den), guint64(num));
 }
 
-HRESULT PictureFactsCache::Of(const std::string& path, PictureFacts* facts) {
+bool PictureFactsCache::Known(const std::string& path, PictureFacts* facts) {
     if (auto it = known_.find(path); it != known_.end()) {
         *facts = it->second;
-        return S_OK;
+        return true;
     }
+    const std::optional<PictureFacts> probed = KeptStoredFacts(path);
+    if (probed) *facts = known_[path] = *probed;
+    return probed.has_value();
+}
+
+HRESULT PictureFactsCache::Of(const std::string& path, PictureFacts* facts) {
+    if (Known(path, facts)) return S_OK;
     std::unique_ptr<SourcePipeline> source;
     std::unique_ptr<FrameReader> reader;
     HRESULT hr = OpenVideoFrames(path, &source, &reader);

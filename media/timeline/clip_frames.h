@@ -42,6 +42,9 @@ public:
     void Add(const std::string& path, const PictureFacts& facts) { known_[path] = facts; }
     /// The facts of `path`, opening its pictures when they are not known yet.
     HRESULT Of(const std::string& path, PictureFacts* facts);
+    /// The facts of `path` when they are known without opening its pictures (learnt before,
+    /// or by a copy's probe).
+    bool Known(const std::string& path, PictureFacts* facts);
 
 private:
     std::map<std::string, PictureFacts> known_;

@@ -10,6 +10,7 @@
 #include <gst/app/gstappsrc.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,8 +65,8 @@ private:
 // ---- Pictures -------------------------------------------------------------------------------
 
 struct FramesClip {
-    std::string path;
-    std::unique_ptr<SourcePipeline> source;
+    ClipPlan plan;
+    std::unique_ptr<SourcePipeline> source;  // null until its first frame is read
     std::unique_ptr<FrameReader> reader;
     FrameSpan span;
     int num = 0, den = 1;
@@ -73,15 +74,16 @@ struct FramesClip {
 
 class FramesFeeder final : public Feeder {
 public:
-    explicit FramesFeeder(std::vector<FramesClip> clips) : clips_(std::move(clips)) {
+    FramesFeeder(std::vector<FramesClip> clips, const PictureFactsCache& pictures)
+        : clips_(std::move(clips)), pictures_(pictures) {
         num_ = clips_.front().num, den_ = clips_.front().den;
     }
     // A group switched to copy never reads its frames: its first movie, still unused, is kept
     // for the copy's re-encoded head, which would otherwise open the file once more.
     ~FramesFeeder() override {
         FramesClip& first = clips_.front();
-        if (out_ == 0)
-            KeepVideoFrames(first.path, std::move(first.source), std::move(first.reader));
+        if (out_ == 0 && first.source)
+            KeepVideoFrames(first.plan.path, std::move(first.source), std::move(first.reader));
     }
 
     GstClockTime Duration() const override {
@@ -95,6 +97,11 @@ public:
         *more = clip_ < clips_.size();
         if (!*more) return S_OK;
         FramesClip& clip = clips_[clip_];
+        if (!clip.source) {
+            HRESULT hr = OpenFrames(clip.plan, pictures_, &clip.source, &clip.reader, &clip.span,
+                                    &clip.num, &clip.den);
+            if (FAILED(hr)) return hr;
+        }
         GstSample* sample = nullptr;
         const guint64 k = clip.span.first + next_;
         HRESULT hr = clip.reader->FrameAt(double(k) * clip.den / clip.num, &sample);
@@ -118,6 +125,7 @@ private:
     }
 
     std::vector<FramesClip> clips_;
+    PictureFactsCache pictures_;
     int num_ = 0, den_ = 1;
     size_t clip_ = 0;
     guint64 next_ = 0;  // in the current clip
@@ -131,14 +139,23 @@ class SoundFeeder final : public Feeder {
 public:
     explicit SoundFeeder(std::vector<std::unique_ptr<SoundClip>> clips)
         : clips_(std::move(clips)) {}
+    /// Opens the clips when the first sound is asked for; `duration` is their frames' length.
+    SoundFeeder(std::vector<ClipPlan> plans, const PictureFactsCache& pictures,
+                GstClockTime duration)
+        : plans_(std::move(plans)), pictures_(pictures), duration_(duration) {}
 
     GstClockTime Duration() const override {
+        if (clips_.empty()) return duration_;
         guint64 samples = 0;
         for (const auto& c : clips_) samples += c->samples();
         return gst_util_uint64_scale(samples, GST_SECOND, guint64(clips_.front()->rate()));
     }
 
     HRESULT PushNext(GstAppSrc* src, bool* more) override {
+        if (clips_.empty()) {
+            HRESULT hr = OpenClips();
+            if (FAILED(hr)) return hr;
+        }
         for (;;) {
             *more = clip_ < clips_.size();
             if (!*more) return S_OK;
@@ -162,10 +179,46 @@ public:
     }
 
 private:
+    HRESULT OpenClips() {
+        for (const ClipPlan& plan : plans_) {
+            clips_.push_back(std::make_unique<SoundClip>());
+            HRESULT hr = clips_.back()->Open(plan, pictures_);
+            if (FAILED(hr)) return hr;
+        }
+        return clips_.empty() ? E_UNEXPECTED : S_OK;
+    }
+
+    std::vector<ClipPlan> plans_;  // of clips opened when first read
+    PictureFactsCache pictures_;
+    GstClockTime duration_ = GST_CLOCK_TIME_NONE;
     std::vector<std::unique_ptr<SoundClip>> clips_;
     size_t clip_ = 0;
     guint64 out_ = 0;  // samples pushed
 };
+
+/// The length of the group's clips from their frames, when every clip's pictures are known
+/// without opening them; else none.
+std::optional<GstClockTime> KnownLength(const GroupPlan& group, PictureFactsCache& pictures) {
+    GstClockTime length = 0;
+    for (const ClipPlan& clip : group.clips) {
+        PictureFacts facts;
+        if (!pictures.Known(clip.path, &facts) || facts.num <= 0) return std::nullopt;
+        const FrameSpan span = SpanOf(clip, facts.num, facts.den);
+        if (span.count == 0 || span.first >= facts.frames) return std::nullopt;
+        length += FrameTime(span.first + span.count, facts.num, facts.den) -
+                  FrameTime(span.first, facts.num, facts.den);
+    }
+    return length;
+}
+
+/// A clip whose pictures are known: its frames are opened when first read (never, for a group
+/// switched to copy).
+HRESULT PlanFrames(const ClipPlan& plan, const PictureFacts& facts, FramesClip* clip) {
+    if (facts.num <= 0) return E_INVALIDARG;
+    clip->num = facts.num, clip->den = facts.den;
+    clip->span = SpanOf(plan, facts.num, facts.den);
+    return clip->span.count > 0 && clip->span.first < facts.frames ? S_OK : E_INVALIDARG;
+}
 
 Feeder* MakeFeeder(const GroupPlan& group, PictureFactsCache& pictures, HRESULT* result) {
     if (group.clips.empty()) {
@@ -176,13 +229,18 @@ Feeder* MakeFeeder(const GroupPlan& group, PictureFactsCache& pictures, HRESULT*
         std::vector<FramesClip> clips(group.clips.size());
         for (size_t i = 0; i < clips.size(); ++i) {
             FramesClip& c = clips[i];
-            c.path = group.clips[i].path;
+            c.plan = group.clips[i];
+            PictureFacts facts;
             *result =
-                OpenFrames(group.clips[i], pictures, &c.source, &c.reader, &c.span, &c.num, &c.den);
+                pictures.Known(c.plan.path, &facts)
+                    ? PlanFrames(c.plan, facts, &c)
+                    : OpenFrames(c.plan, pictures, &c.source, &c.reader, &c.span, &c.num, &c.den);
             if (FAILED(*result)) return nullptr;
         }
-        return new FramesFeeder(std::move(clips));
+        return new FramesFeeder(std::move(clips), pictures);
     }
+    if (const std::optional<GstClockTime> length = KnownLength(group, pictures))
+        return new SoundFeeder(group.clips, pictures, *length);
     std::vector<std::unique_ptr<SoundClip>> clips;
     for (const ClipPlan& plan : group.clips) {
         clips.push_back(std::make_unique<SoundClip>());

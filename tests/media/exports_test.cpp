@@ -62,6 +62,7 @@ TEST(MediaLibraryTest, ExportsOnlyWhatItsClientsUse) {
         "media::CompressorsOf",
         "media::GainOfVolume",
         "media::PanoramaOfBalance",
+        "media::ProbeStoredMovie",
         "media::ReadKeyframes",
         "media::SplitForCopy",
     };
