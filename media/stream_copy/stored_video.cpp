@@ -106,10 +106,12 @@ int StoredVideo::OnAutoplugSelect(GstElement*, GstPad*, GstCaps* caps, GstElemen
     return kTry;
 }
 
-void StoredVideo::OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer) {
+void StoredVideo::OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self) {
     GstElementFactory* factory = gst_element_get_factory(element);
-    if (factory && HasKlass(factory, "Demux"))
-        g_signal_connect(element, "pad-added", G_CALLBACK(FixAviPictureTimes), nullptr);
+    if (!factory || !HasKlass(factory, "Demux")) return;
+    if (g_str_equal(GST_OBJECT_NAME(factory), "avidemux"))
+        static_cast<StoredVideo*>(self)->avi_ = true;
+    g_signal_connect(element, "pad-added", G_CALLBACK(FixAviPictureTimes), nullptr);
 }
 
 void StoredVideo::OnPadAdded(GstElement*, GstPad* pad, gpointer self) {

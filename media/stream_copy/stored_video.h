@@ -5,6 +5,7 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 
@@ -42,6 +43,8 @@ public:
     HRESULT Open(const std::string& path);
     /// The stored format of the stream (as it goes out of Next()).
     GstCaps* caps() const { return caps_.Get(); }
+    /// True when the file is an AVI file, once opened.
+    bool avi() const { return avi_; }
 
     /// Moves to the keyframe at or before stream time `t`.
     HRESULT SeekBefore(GstClockTime t);
@@ -60,6 +63,7 @@ private:
     GstRef<GstElement> pipeline_;
     GstRef<GstElement> appsink_;  // set once, on the streaming thread that links the video
     GstRef<GstCaps> caps_;
+    std::atomic<bool> avi_{false};  // set on the streaming thread that adds the demuxer
 };
 
 }  // namespace media
