@@ -39,7 +39,9 @@ COMPRESSION
         whose every frame is a keyframe (MJPEG, DV, uncompressed) has every frame copied;
         otherwise the frames from the first keyframe of the range on are copied and only
         those before it are re-encoded, with the matching encoder (for H.264 and MPEG-4
-        with B-frames also the few after the last frame a copy can end on). Sound is
+        with B-frames also the few after the last frame a copy can end on). MPEG-1/2 video
+        is copied out of AVI files when it has no B-frames (not yet out of .mpg files or
+        with B-frames). Sound is
         copied as it is (MP3, MP2, AC-3, PCM). A movie that cannot be copied into AVI fails
         with the reason (for instance "this movie's video cannot be stored in AVI"); the
         other inputs go on.

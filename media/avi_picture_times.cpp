@@ -1,10 +1,11 @@
-// Gives the MPEG-4 Part 2 pictures of an AVI file the times they show at.
+// Gives the MPEG-4 Part 2 and MPEG-1/2 keyframes of an AVI file the times they show at.
 #include "avi_picture_times.h"
 
 #include <optional>
 #include <string_view>
 
 #include "mpeg4_times.h"
+#include "mpeg_video_times.h"
 
 namespace {
 
@@ -13,7 +14,39 @@ struct PictureTimes {
     bool reordered = false;     // a frame other than a keyframe came unstamped: B-frames
     std::optional<uint32_t> resolution;
     std::optional<uint32_t> offset;  // the stream's clock against the stored order, in ticks
+    std::optional<bool> mpeg12;
+    std::optional<uint64_t> in_group;  // MPEG-1/2: stored place in the group of pictures
 };
+
+bool IsMpeg12(GstPad* pad) {
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps) return false;
+    const GstStructure* s = gst_caps_get_structure(caps, 0);
+    int version = 0;
+    const bool yes = gst_structure_has_name(s, "video/mpeg") &&
+                     gst_structure_get_int(s, "mpegversion", &version) && version <= 2;
+    gst_caps_unref(caps);
+    return yes;
+}
+
+/// An MPEG-1/2 keyframe's time: avidemux stamps it with its stored place, and a keyframe with
+/// B-frames stored after it shows as many frames later (its temporal reference against its
+/// place in the group). Every frame is counted, to know each one's place in its group.
+std::optional<GstClockTime> Mpeg12ShowTime(PictureTimes& t, GstBuffer* buffer) {
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return std::nullopt;
+    const std::optional<mpeg_video::Picture> picture = mpeg_video::ReadPicture(map.data, map.size);
+    gst_buffer_unmap(buffer, &map);
+    if (!picture) return std::nullopt;
+    if (picture->starts_group) t.in_group = 0;
+    if (!t.in_group) return std::nullopt;
+    const int64_t delay = mpeg_video::ShowDelay(picture->temporal_reference, (*t.in_group)++);
+    const GstClockTime stored_ns = GST_BUFFER_PTS(buffer), frame_ns = GST_BUFFER_DURATION(buffer);
+    if (GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT) || delay <= 0 ||
+        !GST_CLOCK_TIME_IS_VALID(stored_ns) || !GST_CLOCK_TIME_IS_VALID(frame_ns))
+        return std::nullopt;
+    return stored_ns + GstClockTime(delay) * frame_ns;
+}
 
 bool IsMpeg4Part2(GstPad* pad) {
     GstCaps* caps = gst_pad_get_current_caps(pad);
@@ -56,7 +89,15 @@ std::optional<GstClockTime> ShowTime(PictureTimes& t, GstBuffer* buffer) {
 GstPadProbeReturn OnFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     auto& t = *static_cast<PictureTimes*>(data);
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    if (!t.mpeg4) t.mpeg4 = IsMpeg4Part2(pad);
+    if (!t.mpeg4) t.mpeg4 = IsMpeg4Part2(pad), t.mpeg12 = IsMpeg12(pad);
+    if (*t.mpeg12) {
+        if (const std::optional<GstClockTime> shows = Mpeg12ShowTime(t, buffer)) {
+            buffer = gst_buffer_make_writable(buffer);
+            GST_BUFFER_PTS(buffer) = *shows;
+            GST_PAD_PROBE_INFO_DATA(info) = buffer;
+        }
+        return GST_PAD_PROBE_OK;
+    }
     if (!*t.mpeg4) return GST_PAD_PROBE_OK;
     if (GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT)) {
         t.reordered |= !GST_BUFFER_PTS_IS_VALID(buffer);

@@ -1,9 +1,10 @@
-// Gives the MPEG-4 Part 2 pictures of an AVI file the times they show at (see mpeg4_times.h).
-// Private to media/.
+// Gives the MPEG-4 Part 2 and MPEG-1/2 keyframes of an AVI file the times they show at (see
+// mpeg4_times.h and mpeg_video_times.h). Private to media/.
 #pragma once
 
 #include <gst/gst.h>
 
-/// Watches a pad the demuxer added: for an AVI demuxer's MPEG-4 Part 2 video with B-frames,
-/// keyframes leave with the time their picture header gives; anything else passes as it is.
+/// Watches a pad the demuxer added: for an AVI demuxer's MPEG-4 Part 2 or MPEG-1/2 video with
+/// B-frames, keyframes leave with the time their picture header gives; anything else passes as
+/// it is.
 void FixAviPictureTimes(GstElement* demuxer, GstPad* pad);

@@ -1,6 +1,7 @@
 // Where stored pictures show when frames are stored out of showing order, read from the
 // pictures themselves: H.264's from their order counts, MPEG-4 part 2's from which are
-// B-pictures (each shown before the reference stored ahead of it). Private to media/.
+// B-pictures (each shown before the reference stored ahead of it), MPEG-1/2's from their
+// temporal references. Private to media/.
 #pragma once
 
 #include <gst/gst.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "media/stream_copy/h264_order.h"
+#include "media/stream_copy/mpeg12_headers.h"
 
 namespace media {
 
@@ -21,14 +23,17 @@ public:
     /// readable.
     StoredOrder(const GstCaps* caps, const std::string& headers);
 
-    /// Adds the next packet in stored order, `place` being the frame of its stored time; given
-    /// up on at the first picture that cannot be read.
-    void Add(const GstCaps* caps, GstBuffer* packet, int64_t place, bool keyframe);
+    /// Adds the next packet in stored order, `place` being the frame of its stored time and
+    /// `told` that of the showing time the container tells apart from it (-1 where it does
+    /// not); given up on at the first picture that cannot be read.
+    void Add(const GstCaps* caps, GstBuffer* packet, int64_t place, bool keyframe,
+             int64_t told = -1);
     bool readable() const { return readable_; }
     size_t size() const { return keyframes_.size(); }
 
     /// The frame each packet added shows as; H.264's counted on from `first`, the frame its
-    /// first packet shows as (MPEG-4 part 2's stored places tell where they show).
+    /// first packet shows as (MPEG-4 part 2's and MPEG-1/2's stored places tell where they
+    /// show).
     std::vector<int64_t> Shows(int64_t first) const;
     /// True when a copy can start at added packet `i` (an IDR picture of H.264).
     bool StartsCopy(size_t i) const;
@@ -36,11 +41,16 @@ public:
     size_t CopyLimit(const std::vector<int64_t>& shows) const;
 
 private:
+    void AddMpeg12(GstBuffer* packet, int64_t place, int64_t told);
+
     bool readable_ = false;
     std::optional<h264::Sequence> sequence_;  // H.264
     std::vector<h264::Picture> pictures_;     // H.264
-    std::vector<int64_t> places_;             // MPEG-4 part 2
+    std::vector<int64_t> places_;             // MPEG-4 part 2, MPEG-1/2
     std::vector<bool> b_pictures_;            // MPEG-4 part 2
+    bool mpeg12_ = false;
+    std::vector<mpeg12::Picture> mpeg12_pictures_;
+    std::vector<int64_t> told_;  // MPEG-1/2
     std::vector<bool> keyframes_;
 };
 

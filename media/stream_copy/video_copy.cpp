@@ -49,6 +49,12 @@ constexpr char kOutOfOrder[] = "this movie's frames are stored out of showing or
 constexpr char kOpenGop[] = "this movie's keyframes start open groups of pictures";
 constexpr char kPackedBFrames[] = "this movie's B-frames are packed with the frames before them";
 constexpr char kMpeg4BFrames[] = " max-bframes=2";
+// Not yet frame-exact in every cut: GStreamer's decoding of B-frames copied from MPEG-1/2, and
+// where a copy out of a program stream starts.
+constexpr char kMpeg12BFrames[] = "copying MPEG-1 and MPEG-2 video with B-frames is not available";
+constexpr char kMpeg12Stream[] =
+    "copying MPEG-1 and MPEG-2 video out of a program or transport stream is not available";
+
 // Pictures read past a range's end: those stored later that show before one read are never
 // more than a decoder's picture buffer away.
 constexpr size_t kReorderWindow = 16;
@@ -57,6 +63,20 @@ constexpr size_t kReorderWindow = 16;
 int64_t FrameOf(GstClockTime t, const PictureFacts& facts) {
     if (!GST_CLOCK_TIME_IS_VALID(t) || t < facts.origin) return -1;
     return int64_t(NearestFrame(double(t - facts.origin) / GST_SECOND, facts.num, facts.den));
+}
+
+/// As above, counting back before the first frame too (a program stream decodes its first
+/// picture before it shows).
+int64_t PlaceOf(GstClockTime t, const PictureFacts& facts) {
+    if (!GST_CLOCK_TIME_IS_VALID(t) || t >= facts.origin) return FrameOf(t, facts);
+    return -int64_t(NearestFrame(double(facts.origin - t) / GST_SECOND, facts.num, facts.den));
+}
+
+/// The showing frame a container tells apart from the stored place; -1 where it does not.
+int64_t ToldFrameOf(const StoredPacket& packet, const PictureFacts& facts) {
+    const bool both =
+        GST_CLOCK_TIME_IS_VALID(packet.shows) && GST_CLOCK_TIME_IS_VALID(packet.stored);
+    return both ? FrameOf(packet.shows, facts) : -1;
 }
 
 HRESULT SeekToFrame(CopyClip& clip, guint64 k) {
@@ -68,6 +88,7 @@ HRESULT SeekToFrame(CopyClip& clip, guint64 k) {
 /// order, and why its first packets cannot be copied (empty when they can).
 HRESULT ScanStart(CopyClip& clip, const GstCaps* caps, std::string* why) {
     bool open_gop = false;
+    if (IsMpeg12(caps) && clip.stored->demuxer() != "avidemux") *why = kMpeg12Stream;
     for (int i = 0; i < kOrderScanPackets && why->empty(); ++i) {
         std::optional<StoredPacket> packet;
         HRESULT hr = clip.stored->Next(&packet);
@@ -75,6 +96,7 @@ HRESULT ScanStart(CopyClip& clip, const GstCaps* caps, std::string* why) {
         if (!packet) break;
         if (i == 0) {
             clip.headers = StreamHeadersOf(caps, packet->buffer.Get());
+            *why = WhyNotMatched(caps, clip.headers);
             if (ShowsBehindReferences(caps))
                 clip.clock = ClockOf(clip.headers, packet->buffer.Get());
         }
@@ -86,6 +108,7 @@ HRESULT ScanStart(CopyClip& clip, const GstCaps* caps, std::string* why) {
             *why = "this movie's stored frames do not all tell their times";
     }
     if (why->empty() && clip.reordered) *why = WhyNotInShowingOrder(caps, clip.headers);
+    if (why->empty() && clip.reordered && IsMpeg12(caps)) *why = kMpeg12BFrames;
     if (why->empty() && clip.reordered && open_gop) *why = kOpenGop;
     if (why->empty() && clip.reordered && ShowsBehindReferences(caps) && !clip.clock)
         *why = "this movie's pictures do not tell when they show";
@@ -123,10 +146,11 @@ HRESULT ScanOrder(CopyClip& clip, StoredOrder& order, std::vector<GstClockTime>*
         std::optional<StoredPacket> packet;
         hr = clip.stored->Next(&packet);
         if (FAILED(hr) || !packet) break;
-        const int64_t place = FrameOf(packet->Time(true), clip.facts);
+        const int64_t place = PlaceOf(packet->Time(true), clip.facts);
         if (place > last + int64_t(kReorderWindow)) break;
         if (stored->empty()) *shown_first = FrameOf(packet->Time(false), clip.facts);
-        order.Add(caps, packet->buffer.Get(), place, packet->keyframe);
+        order.Add(caps, packet->buffer.Get(), place, packet->keyframe,
+                  ToldFrameOf(*packet, clip.facts));
         if (!order.readable()) return VFW_E_INVALID_FILE_FORMAT;
         stored->push_back(packet->Time(true));
     }
@@ -211,6 +235,7 @@ private:
         started_ = false;
         tail_started_ = false;
         stored_next_ = 0;
+        reference_shift_ = 0;
         head_.clear();
         head_next_ = 0;
         copied_ = 0;
@@ -240,6 +265,7 @@ private:
         HRESULT hr = OpenFrames(clip.plan, pictures_, &source, &reader, &span, &num, &den);
         if (SUCCEEDED(hr))
             hr = EncodeFrames(encoder_, *reader, {from, to - from}, num, den, &head_);
+        if (SUCCEEDED(hr)) hr = JoinEncodedFrames(stored_caps_.Get(), clip.headers, &head_);
         if (FAILED(hr) || !clip.clock || !clip.reordered) return hr;
         // Readers place MPEG-4 pictures with B-frames by their own times: on the copied clock.
         Mpeg4Clock clock = *clip.clock;
@@ -265,8 +291,12 @@ private:
             const size_t place = stored_next_++;
             if (place != clip.run[copied_]) continue;
             GstBuffer* buffer = packet->buffer.Detach();
-            if (copied_++ == 0)
+            if (copied_ == 0) reference_shift_ = ShownBefore(stored_caps_.Get(), buffer);
+            if (copied_ > 0 && packet->keyframe) reference_shift_ = 0;  // the next group
+            if (copied_++ == 0 || (packet->keyframe && IsMpeg12(stored_caps_.Get())))
                 buffer = WithStreamHeaders(stored_caps_.Get(), buffer, clip.headers);
+            // The leading B-frames of the first group are left out: its pictures count from 0.
+            buffer = WithEarlierReference(stored_caps_.Get(), buffer, reference_shift_);
             Push(src, buffer, clip.facts);
             return S_OK;
         }
@@ -292,6 +322,7 @@ private:
                 Push(src, empty, clip.facts);
                 return S_OK;
             }
+            const bool keyframe = pending_->keyframe;
             GstBuffer* packet = pending_->buffer.Detach();
             pending_.reset();
             if (ShowsOutOfOrder(stored_caps_.Get(), packet)) {
@@ -299,8 +330,10 @@ private:
                 GST_WARNING("%s", kOutOfOrder);
                 return VFW_E_INVALID_FILE_FORMAT;
             }
-            // After the re-encoded frames, the decoder needs the file's own stream headers.
-            if (copied_ == 1) packet = WithStreamHeaders(stored_caps_.Get(), packet, clip.headers);
+            // After the re-encoded frames, the decoder needs the file's own stream headers;
+            // each group of MPEG-1/2 pictures gets them, so that the file can be cut again.
+            if (copied_ == 1 || (keyframe && IsMpeg12(stored_caps_.Get())))
+                packet = WithStreamHeaders(stored_caps_.Get(), packet, clip.headers);
             Push(src, packet, clip.facts);
             return S_OK;
         }
@@ -324,6 +357,7 @@ private:
     bool started_ = false;
     bool tail_started_ = false;
     size_t stored_next_ = 0;  // reordered: the stored place from the keyframe of the next packet
+    uint32_t reference_shift_ = 0;  // reordered MPEG-1/2: the first group's left-out pictures
     std::vector<GstRef<GstBuffer>> head_;  // the current clip's re-encoded frames, head or tail
     size_t head_next_ = 0;
     guint64 copied_ = 0;  // of the current clip, empty ones counted

@@ -7,6 +7,7 @@
 
 #include "media/mpeg4_times.h"
 #include "media/stream_copy/h264_order.h"
+#include "media/stream_copy/mpeg12_headers.h"
 
 namespace media {
 namespace {
@@ -19,8 +20,10 @@ constexpr char kH264Quality[] =
 
 constexpr char kOutOfOrder[] = "this movie's frames are stored out of showing order";
 
-// Frames of MPEG-1/2 before a keyframe do not yet re-encode into a stream that continues.
-constexpr char kNoMpeg12[] = "copying MPEG-1 and MPEG-2 video is not available";
+// libav's MPEG-1/2 encoders here take every stream's time base as a nanosecond, a frame rate
+// they refuse: MPEG-1/2 frames are made with mpeg2enc, framed into pictures by the parser.
+constexpr char kMpeg12Encoder[] = "mpeg2enc";
+constexpr char kMpeg12Framing[] = " ! mpegvideoparse";
 
 enum class Family { Other, Mpeg4, H264, Mpeg12 };
 
@@ -79,6 +82,8 @@ bool IsPicture(Family family, uint8_t code) {
             return code == 0xB6;
         case Family::H264:
             return (code & 0x1F) == 1 || (code & 0x1F) == 5;
+        case Family::Mpeg12:
+            return code == 0x00;
         default:
             return false;
     }
@@ -90,6 +95,8 @@ bool IsHeader(Family family, uint8_t code) {
             return code < 0x30 || code == 0xB0 || code == 0xB5;  // VO, VOL, VOS
         case Family::H264:
             return (code & 0x1F) == 7 || (code & 0x1F) == 8;  // SPS, PPS
+        case Family::Mpeg12:
+            return code == 0xB3 || code == 0xB5;  // sequence header and its extensions
         default:
             return false;
     }
@@ -151,6 +158,13 @@ std::string MatchingEncoderSettings(const GstCaps* stored, const std::string& he
         const auto settings = sequence ? h264::MatchingX264Settings(*sequence) : std::nullopt;
         return settings.value_or("");
     }
+    if (FamilyOf(stored) == Family::Mpeg12) {
+        std::string why;
+        const auto sequence = mpeg12::ReadSequence(headers);
+        const auto settings =
+            sequence ? mpeg12::MatchingMpeg2encSettings(*sequence, &why) : std::nullopt;
+        return settings ? *settings + kMpeg12Framing : "";
+    }
     if (FamilyOf(stored) != Family::Mpeg4) return "";
     const auto layer = ReadLayer(reinterpret_cast<const uint8_t*>(headers.data()), headers.size());
     if (!layer) return "";
@@ -172,7 +186,8 @@ VideoCopyFormat CopyFormatOf(const GstCaps* stored) {
             encoder = kH264Quality;
             break;
         case Family::Mpeg12:
-            return {false, kNoMpeg12, false, ""};
+            encoder = kMpeg12Encoder;
+            break;
         case Family::Other:
             if ((name == "video/x-msmpeg" && IntOf(stored, "msmpegversion") == 43) ||
                 (name == "video/x-divx" && IntOf(stored, "divxversion") == 3))
@@ -226,7 +241,7 @@ bool ShowsOutOfOrder(const GstCaps* stored, GstBuffer* packet) {
 }
 
 std::string WhyNotInShowingOrder(const GstCaps* stored, const std::string& headers) {
-    if (FamilyOf(stored) == Family::Mpeg4) return "";
+    if (FamilyOf(stored) == Family::Mpeg4 || FamilyOf(stored) == Family::Mpeg12) return "";
     if (FamilyOf(stored) != Family::H264) return kOutOfOrder;
     const auto sequence = h264::ReadSequence(headers);
     if (!sequence || sequence->poc_type != 0 || !sequence->frames_only) return kOutOfOrder;
@@ -290,6 +305,66 @@ GstBuffer* WithStreamHeaders(const GstCaps* stored, GstBuffer* keyframe,
     GstBuffer* front = gst_buffer_new_memdup(headers.data(), headers.size());
     gst_buffer_copy_into(front, keyframe, GST_BUFFER_COPY_METADATA, 0, 0);
     return gst_buffer_append(front, keyframe);
+}
+
+}  // namespace media
+
+namespace media {
+
+std::string WhyNotMatched(const GstCaps* stored, const std::string& headers) {
+    if (FamilyOf(stored) != Family::Mpeg12) return "";
+    const auto sequence = mpeg12::ReadSequence(headers);
+    if (!sequence) return "this movie's MPEG video has no sequence header";
+    std::string why;
+    return mpeg12::MatchingMpeg2encSettings(*sequence, &why) ? "" : why;
+}
+
+bool IsMpeg12(const GstCaps* stored) { return FamilyOf(stored) == Family::Mpeg12; }
+
+HRESULT JoinEncodedFrames(const GstCaps* stored, const std::string& headers,
+                          std::vector<GstRef<GstBuffer>>* packets) {
+    if (FamilyOf(stored) != Family::Mpeg12) return S_OK;
+    const auto sequence = mpeg12::ReadSequence(headers);
+    if (!sequence) return E_FAIL;
+    for (GstRef<GstBuffer>& packet : *packets) {
+        GstMapInfo map;
+        if (!gst_buffer_map(packet.Get(), &map, GST_MAP_READ)) return E_FAIL;
+        const std::vector<uint8_t> joined =
+            mpeg12::Joined(std::vector<uint8_t>(map.data, map.data + map.size), *sequence);
+        gst_buffer_unmap(packet.Get(), &map);
+        GstBuffer* out = gst_buffer_new_memdup(joined.data(), joined.size());
+        gst_buffer_copy_into(out, packet.Get(), GST_BUFFER_COPY_METADATA, 0, 0);
+        packet = GstRef<GstBuffer>::Adopt(out);
+    }
+    return S_OK;
+}
+
+namespace {
+
+std::vector<uint8_t> BytesOf(GstBuffer* buffer) {
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return {};
+    std::vector<uint8_t> bytes(map.data, map.data + map.size);
+    gst_buffer_unmap(buffer, &map);
+    return bytes;
+}
+
+}  // namespace
+
+uint32_t ShownBefore(const GstCaps* stored, GstBuffer* keyframe) {
+    if (FamilyOf(stored) != Family::Mpeg12) return 0;
+    const std::vector<uint8_t> bytes = BytesOf(keyframe);
+    const auto picture = mpeg12::ReadPicture(bytes.data(), bytes.size());
+    return picture ? picture->temporal_reference : 0;
+}
+
+GstBuffer* WithEarlierReference(const GstCaps* stored, GstBuffer* packet, uint32_t shift) {
+    if (FamilyOf(stored) != Family::Mpeg12 || shift == 0) return packet;
+    const std::vector<uint8_t> bytes = mpeg12::WithEarlierReference(BytesOf(packet), shift);
+    GstBuffer* out = gst_buffer_new_memdup(bytes.data(), bytes.size());
+    gst_buffer_copy_into(out, packet, GST_BUFFER_COPY_METADATA, 0, 0);
+    gst_buffer_unref(packet);
+    return out;
 }
 
 }  // namespace media

@@ -6,6 +6,10 @@
 #include <gst/gst.h>
 
 #include <string>
+#include <vector>
+
+#include "com/types.h"
+#include "media/gst_support.h"
 
 namespace media {
 
@@ -55,6 +59,26 @@ std::string StreamHeadersOf(const GstCaps* stored, GstBuffer* first_packet);
 /// `headers` where a decoder keeps a setting from one header to the next (MPEG-4 part 2's
 /// quarter-pixel motion, which a version 1 header leaves unsaid, and its quantiser type).
 std::string MatchingEncoderSettings(const GstCaps* stored, const std::string& headers);
+
+/// Why the re-encoded frames cannot match the stream's `headers` (MPEG-1/2's colour format);
+/// empty when they can.
+std::string WhyNotMatched(const GstCaps* stored, const std::string& headers);
+
+/// True for MPEG-1/2 video, each of whose copied groups of pictures gets the stream headers.
+bool IsMpeg12(const GstCaps* stored);
+
+/// Our encoder's packets made to join the copied stream whose headers are `headers` (MPEG-1/2:
+/// its profile and level, no sequence end between them); others are left as they are.
+HRESULT JoinEncodedFrames(const GstCaps* stored, const std::string& headers,
+                          std::vector<GstRef<GstBuffer>>* packets);
+
+/// For MPEG-1/2, how many pictures of the group `keyframe` starts show before it (its temporal
+/// reference); 0 for other formats.
+uint32_t ShownBefore(const GstCaps* stored, GstBuffer* keyframe);
+
+/// `packet` (floating ownership passed) with its MPEG-1/2 picture's temporal reference less
+/// `shift`; as it is for other formats or a shift of 0.
+GstBuffer* WithEarlierReference(const GstCaps* stored, GstBuffer* packet, uint32_t shift);
 
 /// `keyframe` with `headers` before it when it lacks its own.
 GstBuffer* WithStreamHeaders(const GstCaps* stored, GstBuffer* keyframe,

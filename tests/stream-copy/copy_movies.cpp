@@ -48,6 +48,13 @@ const CopyMovie kMpeg4BFrames{"Mpeg4BFrames", ".avi",
                               Every12({"-c:v", "mpeg4", "-q:v", "3", "-bf", "2"}, "avi")};
 const CopyMovie kMpeg2{"Mpeg2", ".avi",
                        Every12({"-c:v", "mpeg2video", "-q:v", "3", "-bf", "0"}, "avi")};
+// Program streams as ffmpeg writes them: the first picture half a second in; with B-frames, in
+// open groups of pictures (the two B-frames stored after each later keyframe show before it).
+const CopyMovie kMpeg1Ps{"Mpeg1Ps", ".mpg", Every12({"-c:v", "mpeg1video", "-q:v", "3"}, "mpeg")};
+const CopyMovie kMpeg2Ps{"Mpeg2Ps", ".mpg",
+                         Every12({"-c:v", "mpeg2video", "-q:v", "3", "-bf", "2"}, "mpeg")};
+const CopyMovie kMpeg2AviBFrames{"Mpeg2AviBFrames", ".avi",
+                                 Every12({"-c:v", "mpeg2video", "-q:v", "3", "-bf", "2"}, "avi")};
 const CopyMovie kMsMpeg4{"MsMpeg4", ".avi", Every12({"-c:v", "msmpeg4", "-q:v", "3"}, "avi")};
 // With sound, ffmpeg's AVI writer leaves the second video chunk empty.
 std::vector<std::string> WithSound(const char* codec) {

@@ -22,9 +22,9 @@ inline constexpr int kFrames = 60;
 inline constexpr int kRate = 25;
 inline constexpr int kKeyInterval = 12;
 
-extern const CopyMovie kMpeg2, kMjpeg, kMpeg4, kMpeg4GlobalHeader, kMpeg4BFrames, kMsMpeg4,
-    kMsMpeg4Sound, kMpeg4Sound, kH264, kH264BFrames, kH264OpenGop, kMp4H264, kMp4H264BFrames,
-    kMp4H264Aac, kWebmVp8;
+extern const CopyMovie kMpeg2, kMpeg1Ps, kMpeg2Ps, kMpeg2AviBFrames, kMjpeg, kMpeg4,
+    kMpeg4GlobalHeader, kMpeg4BFrames, kMsMpeg4, kMsMpeg4Sound, kMpeg4Sound, kH264, kH264BFrames,
+    kH264OpenGop, kMp4H264, kMp4H264BFrames, kMp4H264Aac, kWebmVp8;
 
 /// The movie, made with ffmpeg (176 x 144, 25 fps, 60 frames of the frame-number picture) on
 /// first use.

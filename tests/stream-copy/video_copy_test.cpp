@@ -37,8 +37,15 @@ std::vector<std::string> PacketHashes(const std::string& path, bool slices_only)
         (slices_only ? "-bsf:v '" + filter + "' " : "") + "-f framemd5 - 2>/dev/null");
     std::vector<std::string> hashes;
     std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && line[0] != '#') hashes.push_back(line.substr(line.rfind(',') + 2));
+    // stream, dts, pts, duration, size, hash, then any side data (MPEG-1/2's buffer
+    // properties, where a packet holds a sequence header).
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string field;
+        for (int i = 0; i < 6; ++i) std::getline(fields, field, ',');
+        hashes.push_back(field.substr(field.find_first_not_of(' ')));
+    }
     return hashes;
 }
 
@@ -47,7 +54,7 @@ std::string CodecOf(const std::string& path) {
         "ffprobe -v error -select_streams v:0 -show_entries "
         "stream=codec_name -of csv=p=0 '" +
         path + "'");
-    return name.substr(0, name.find('\n'));
+    return name.substr(0, name.find_first_of(",\n"));  // side data may follow
 }
 
 /// How far each frame ffmpeg decodes is timed from its place: one number for a file whose
@@ -164,6 +171,9 @@ TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
         const std::string target = TempFile(std::string(movie.name) + "-" + cut.name + ".avi");
         ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 1, target));
         render.engine->ScrapIt();
+        std::filesystem::copy_file(
+            target, "/tmp/m12/out-" + std::string(movie.name) + "-" + cut.name + ".avi",
+            std::filesystem::copy_options::overwrite_existing);  // DEBUG
         const render_test::SavedFile file = render_test::ReadSavedFile(target);
         EXPECT_EQ(file.frames, render_test::FrameRun(cut.first, cut.count));
         EXPECT_EQ(file.video_codec, CodecOf(source));
@@ -197,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, VideoCopyTest,
                                            copy_test::kMpeg4GlobalHeader, copy_test::kMpeg4BFrames,
                                            copy_test::kMsMpeg4, copy_test::kH264,
                                            copy_test::kMp4H264, copy_test::kH264BFrames,
-                                           copy_test::kMp4H264BFrames),
+                                           copy_test::kMp4H264BFrames, copy_test::kMpeg2),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ffmpeg's AVI writer leaves the second video chunk of these movies empty: frame 1 repeats
@@ -312,22 +322,26 @@ TEST_P(CopyRefusalTest, SaysWhyAndLeavesTheGroupDecoding) {
 }
 
 constexpr char kOpenGop[] = "this movie's keyframes start open groups of pictures";
-constexpr char kNoMpeg12[] = "copying MPEG-1 and MPEG-2 video is not available";
+constexpr char kMpeg12BFrames[] = "copying MPEG-1 and MPEG-2 video with B-frames is not available";
+constexpr char kMpeg12Stream[] =
+    "copying MPEG-1 and MPEG-2 video out of a program or transport stream is not available";
 
 INSTANTIATE_TEST_SUITE_P(Sources, CopyRefusalTest,
                          ::testing::Values(Refusal{copy_test::kWebmVp8,
                                                    "this movie's video cannot be stored in AVI"},
-                                           Refusal{copy_test::kMpeg2, kNoMpeg12}),
+                                           Refusal{copy_test::kMpeg1Ps, kMpeg12Stream},
+                                           Refusal{copy_test::kMpeg2Ps, kMpeg12Stream},
+                                           Refusal{copy_test::kMpeg2AviBFrames, kMpeg12BFrames}),
                          [](const auto& info) { return std::string(info.param.movie.name); });
 
-TEST(CopySwitchTest, RefusesMpeg12Video) {
+TEST(CopySwitchTest, RefusesMpeg12OutOfProgramStreams) {
     copy_test::CopyRender render;
     ASSERT_EQ(copy_test::BuildCut(TestMoviePath(TestMovie::MpegUntimedEnd), 20, 10,
                                   copy_test::kRate, false, render),
               S_OK);
     BSTR reason = nullptr;
     EXPECT_EQ(render.copy->CanCopy(0, &reason), S_FALSE);
-    EXPECT_EQ(Utf8FromBstr(reason), kNoMpeg12);
+    EXPECT_EQ(Utf8FromBstr(reason), kMpeg12Stream);
     SysFreeString(reason);
 }
 
