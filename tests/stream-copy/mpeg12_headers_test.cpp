@@ -49,8 +49,11 @@ TEST(Mpeg12HeadersTest, MatchesTheEncoderOrSaysWhyNot) {
         std::string why;
         const auto settings = media::mpeg12::MatchingMpeg2encSettings(c.sequence, &why);
         EXPECT_EQ(settings.has_value(), c.has != nullptr);
-        if (settings) EXPECT_NE(settings->find(c.has), std::string::npos) << *settings;
-        if (!settings) EXPECT_FALSE(why.empty());
+        if (settings) {
+            EXPECT_NE(settings->find(c.has), std::string::npos) << *settings;
+        } else {
+            EXPECT_FALSE(why.empty());
+        }
     }
 }
 
