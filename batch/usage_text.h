@@ -41,11 +41,10 @@ COMPRESSION
         those before it are re-encoded, with the matching encoder (for H.264 and MPEG-4
         with B-frames also the few after the last frame a copy can end on). MPEG-1/2 video
         is copied out of AVI files when it has no B-frames (not yet out of .mpg files or
-        with B-frames). Sound is
-        copied as it is (MP3, MP2, AC-3, PCM). A movie that cannot be copied into AVI fails
-        with the reason (for instance "this movie's video cannot be stored in AVI"); the
-        other inputs go on.
-        The report says how many frames were copied and how many re-encoded.
+        with B-frames). Sound is copied as it is (MP3, MP2, AC-3, PCM). A movie that cannot
+        be copied into AVI fails with the reason (for instance "this movie's video cannot be
+        stored in AVI"); the other inputs go on. The report says how many frames were
+        copied and how many re-encoded.
     --list-codecs
         Prints the video and audio compressors, name and identifier, and exits. Each list
         starts with Direct stream copy (copy) and <<< No Compression >>>.
