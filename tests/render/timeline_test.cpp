@@ -13,6 +13,7 @@
 #include "media/media_det.h"
 #include "movie_maker.h"
 #include "saved_file.h"
+#include "shown_frames.h"
 #include "test_movies.h"
 
 namespace {
@@ -307,21 +308,6 @@ bool MakeForeignMovie(const ForeignMovie& m, const std::string& path) {
 std::string ForeignMoviePath(const ForeignMovie& m) {
     return CachedFile(std::string("foreign-") + m.name + "-v2" + m.extension,
                       [&m](const std::string& path) { return MakeForeignMovie(m, path); });
-}
-
-/// The pictures the media detector (the window's panels) shows for frames [first, first + count).
-std::vector<int> ShownFrames(const std::string& movie, int first, int count, double rate) {
-    ComPtr<IMediaDet> det;
-    CreateMediaDet(det.Put());
-    std::vector<int> shown;
-    if (FAILED(det->put_Filename(Bstr(movie).Get()))) return shown;
-    const std::string bitmap = TempFile("shown.bmp");
-    for (int k = first; k < first + count; ++k) {
-        det->WriteBitmapBits(k / rate, 64, 48, Bstr(bitmap).Get());
-        auto read = ReadBmp(bitmap);
-        shown.push_back(read ? FrameIndexInBitmap(*read) : -1);
-    }
-    return shown;
 }
 
 class ForeignMovieTest : public ::testing::TestWithParam<ForeignMovie> {};

@@ -15,6 +15,7 @@
 #include "media/media_det.h"
 #include "movie_maker.h"
 #include "saved_file.h"
+#include "shown_frames.h"
 #include "test_movies.h"
 
 namespace {
@@ -107,17 +108,7 @@ media::CopySplit ExpectedSplit(const CopyMovie& movie, const std::string& types,
 
 /// The pictures the media detector (the window's panels) shows for frames [first, first + count).
 std::vector<int> ShownPictures(const std::string& movie, int first, int count) {
-    ComPtr<IMediaDet> det;
-    CreateMediaDet(det.Put());
-    std::vector<int> shown;
-    if (FAILED(det->put_Filename(Bstr(movie).Get()))) return shown;
-    const std::string bitmap = TempFile("shown.bmp");
-    for (int k = first; k < first + count; ++k) {
-        det->WriteBitmapBits(double(k) / copy_test::kRate, 64, 48, Bstr(bitmap).Get());
-        auto read = ReadBmp(bitmap);
-        shown.push_back(read ? FrameIndexInBitmap(*read) : -1);
-    }
-    return shown;
+    return ShownFrames(movie, first, count, copy_test::kRate);
 }
 
 struct Cut {
