@@ -6,12 +6,12 @@
 // last frame is found once, by decoding the stream's end.
 #include "frame_reader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <optional>
+
+#include "file_stamp.h"
 
 #define GST_CAT_DEFAULT qv_media_debug
 
@@ -37,23 +37,8 @@ GstSample* CopySample(GstSample* sample) {
     return result;
 }
 
-/// Which state of which file a kept movie was opened on.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec changed{};
-    bool operator==(const FileStamp& o) const {
-        return device == o.device && inode == o.inode && size == o.size &&
-               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
-std::optional<FileStamp> StampOf(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
-}
+using media::FileStamp;
+using media::StampOf;
 
 struct KeptMovie {
     std::string path;

@@ -1,28 +1,12 @@
 // The facts and the opened stream a copy's probe learnt, kept for the copy of the same
 // unchanged file while a keeper lives.
-#include <sys/stat.h>
-
 #include <mutex>
 
+#include "media/file_stamp.h"
 #include "media/stream_copy/stored_probe.h"
 
 namespace media {
 namespace {
-
-struct FileStamp {
-    off_t size = 0;
-    struct timespec modified {};
-    bool operator==(const FileStamp& o) const {
-        return size == o.size && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec;
-    }
-};
-
-std::optional<FileStamp> StampOf(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileStamp{st.st_size, st.st_mtim};
-}
 
 struct KeptProbe {
     std::string path;
