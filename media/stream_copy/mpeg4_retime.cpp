@@ -1,18 +1,9 @@
 // Our encoder's MPEG-4 part 2 packets put on a copied stream's clock.
 #include "media/stream_copy/mpeg4_retime.h"
 
+#include "media/stream_copy/video_format.h"
+
 namespace media {
-namespace {
-
-std::vector<uint8_t> BytesOf(GstBuffer* buffer) {
-    GstMapInfo map;
-    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return {};
-    std::vector<uint8_t> bytes(map.data, map.data + map.size);
-    gst_buffer_unmap(buffer, &map);
-    return bytes;
-}
-
-}  // namespace
 
 std::optional<Mpeg4Clock> ClockOf(const std::string& headers, GstBuffer* first_packet) {
     return ClockOf(std::vector<uint8_t>(headers.begin(), headers.end()), BytesOf(first_packet));

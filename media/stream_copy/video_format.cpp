@@ -339,8 +339,6 @@ HRESULT JoinEncodedFrames(const GstCaps* stored, const std::string& headers,
     return S_OK;
 }
 
-namespace {
-
 std::vector<uint8_t> BytesOf(GstBuffer* buffer) {
     GstMapInfo map;
     if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return {};
@@ -348,8 +346,6 @@ std::vector<uint8_t> BytesOf(GstBuffer* buffer) {
     gst_buffer_unmap(buffer, &map);
     return bytes;
 }
-
-}  // namespace
 
 uint32_t ShownBefore(const GstCaps* stored, GstBuffer* keyframe) {
     if (FamilyOf(stored) != Family::Mpeg12) return 0;

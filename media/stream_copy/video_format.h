@@ -72,6 +72,9 @@ bool IsMpeg12(const GstCaps* stored);
 HRESULT JoinEncodedFrames(const GstCaps* stored, const std::string& headers,
                           std::vector<GstRef<GstBuffer>>* packets);
 
+/// A copy of the bytes of a stored packet; empty when it cannot be read.
+std::vector<uint8_t> BytesOf(GstBuffer* buffer);
+
 /// For MPEG-1/2, how many pictures of the group `keyframe` starts show before it (its temporal
 /// reference); 0 for other formats.
 uint32_t ShownBefore(const GstCaps* stored, GstBuffer* keyframe);
