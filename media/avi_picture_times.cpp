@@ -16,6 +16,8 @@ struct PictureTimes {
     std::optional<uint32_t> offset;  // the stream's clock against the stored order, in ticks
     std::optional<bool> mpeg12;
     std::optional<uint64_t> in_group;  // MPEG-1/2: stored place in the group of pictures
+    bool for_decoder = false;          // every picture is timed once B-pictures show up
+    bool b_pictures = false;
 };
 
 bool IsMpeg12(GstPad* pad) {
@@ -84,8 +86,19 @@ std::optional<GstClockTime> ShowTime(PictureTimes& t, GstBuffer* buffer) {
     return gst_util_uint64_scale_round(uint64_t(tick), GST_SECOND, r);
 }
 
-// Only keyframes are given their time: the decoder places the frames between after them (given
-// every frame's time, avdec pairs some pictures with their neighbours' times).
+bool IsBPicture(GstBuffer* buffer) {
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ)) return false;
+    const bool b = mpeg4::IsBPicture(map.data, map.size);
+    gst_buffer_unmap(buffer, &map);
+    return b;
+}
+
+// Keyframes are given their time, and the decoder places the frames between after them. That
+// holds for the stored readers; a decoder fed avidemux's stored-order times, which put each
+// B-picture's decoding time after the time it shows, pairs some pictures with their
+// neighbours' times (frames repeated and lost around the keyframes). So once B-pictures show
+// up, the pictures for a decoder all leave with their own times and no decoding time.
 GstPadProbeReturn OnFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     auto& t = *static_cast<PictureTimes*>(data);
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
@@ -99,25 +112,32 @@ GstPadProbeReturn OnFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
         return GST_PAD_PROBE_OK;
     }
     if (!*t.mpeg4) return GST_PAD_PROBE_OK;
-    if (GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT)) {
-        t.reordered |= !GST_BUFFER_PTS_IS_VALID(buffer);
-        return GST_PAD_PROBE_OK;
-    }
+    const bool delta = GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
+    if (delta) t.reordered |= !GST_BUFFER_PTS_IS_VALID(buffer);
+    const bool every = t.for_decoder && (t.b_pictures = t.b_pictures || IsBPicture(buffer));
+    if (delta && !every) return GST_PAD_PROBE_OK;
     if (const std::optional<GstClockTime> shows = ShowTime(t, buffer)) {
         buffer = gst_buffer_make_writable(buffer);
         GST_BUFFER_PTS(buffer) = *shows;
+        if (every) GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
         GST_PAD_PROBE_INFO_DATA(info) = buffer;
     }
     return GST_PAD_PROBE_OK;
 }
 
-}  // namespace
-
-void FixAviPictureTimes(GstElement* demuxer, GstPad* pad) {
+void Watch(GstElement* demuxer, GstPad* pad, bool for_decoder) {
     GstElementFactory* factory = gst_element_get_factory(demuxer);
     if (!factory || !g_str_equal(GST_OBJECT_NAME(factory), "avidemux") ||
         !g_str_has_prefix(GST_PAD_NAME(pad), "video_"))
         return;
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, OnFrame, new PictureTimes,
+    auto* times = new PictureTimes;
+    times->for_decoder = for_decoder;
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, OnFrame, times,
                       [](gpointer t) { delete static_cast<PictureTimes*>(t); });
 }
+
+}  // namespace
+
+void FixAviPictureTimes(GstElement* demuxer, GstPad* pad) { Watch(demuxer, pad, false); }
+
+void FixAviPictureTimesForDecoding(GstElement* demuxer, GstPad* pad) { Watch(demuxer, pad, true); }

@@ -8,3 +8,7 @@
 /// B-frames, keyframes leave with the time their picture header gives; anything else passes as
 /// it is.
 void FixAviPictureTimes(GstElement* demuxer, GstPad* pad);
+
+/// As above, for a pad that feeds a decoder: once MPEG-4 Part 2 B-pictures show up, every
+/// picture leaves with the time its header gives, and none with a decoding time.
+void FixAviPictureTimesForDecoding(GstElement* demuxer, GstPad* pad);

@@ -89,6 +89,14 @@ inline int IncrementBits(uint32_t resolution) {
     return bits;
 }
 
+/// Whether the first picture (VOP) in `data` is a B-picture.
+inline bool IsBPicture(const uint8_t* data, size_t size) {
+    const std::optional<size_t> at = After(data, size, 0xB6);
+    if (!at) return false;
+    BitReader r(data + *at, size - *at);
+    return r.Read(2) == 2 && !r.overrun;  // vop_coding_type
+}
+
 /// Where in its second the first picture (VOP) in `data` shows, in ticks; nothing without one.
 inline std::optional<uint32_t> TimeInSecond(const uint8_t* data, size_t size, uint32_t resolution) {
     const std::optional<size_t> at = After(data, size, 0xB6);

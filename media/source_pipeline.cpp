@@ -279,7 +279,7 @@ void SourcePipeline::OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, g
 
 void SourcePipeline::OnDemuxerPadAdded(GstElement* demuxer, GstPad* pad, gpointer self) {
     auto* me = static_cast<SourcePipeline*>(self);
-    FixAviPictureTimes(demuxer, pad);
+    FixAviPictureTimesForDecoding(demuxer, pad);
     std::lock_guard lock(me->mutex_);
     me->demuxer_pads_.push_back(GstRef<GstPad>::Ref(pad));
 }

@@ -256,6 +256,12 @@ std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std:
     return a;
 }
 
+ForeignMovie WithFrames(ForeignMovie m, int frames) {
+    m.recipe.frames = frames;
+    m.recipe.audio_s = frames / double(m.recipe.fps);
+    return m;
+}
+
 // ffmpeg's AVI writer leaves the second chunk empty with MS-MPEG-4 and sound: frame 1 repeats
 // frame 0 there, and every later picture is one frame later than its own index.
 ForeignMovie WithGaps(ForeignMovie m, std::vector<int> dropped) {
@@ -288,6 +294,12 @@ const ForeignMovie kForeignMovies[] = {
              {10, 11, 12, 13, 21, 30}),
     {"AviMpeg4BFrames", ".avi",
      Foreign({"-c:v", "mpeg4", "-bf", "2", "-q:v", "3", "-c:a", "libmp3lame", "-f", "avi"})},
+    // Longer, with groups of pictures that end on a P-picture as often as on a B-picture:
+    // around the keyframes of such a movie frames were repeated and lost.
+    WithFrames({"AviMpeg4BFramesLong", ".avi",
+                Foreign({"-c:v", "mpeg4", "-bf", "2", "-g", "13", "-q:v", "3", "-c:a", "libmp3lame",
+                         "-f", "avi"})},
+               150),
     {"WebmVp9", ".webm",
      Foreign({"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "1M", "-c:a",
               "libvorbis", "-f", "webm"})},
