@@ -4,16 +4,19 @@
 // of a cut: one frame (at 30 s) uncompressed, QvBatch beside ffmpeg, in turns. And smart
 // copy (--video copy --audio copy) of 30 s: from a keyframe (frame 251) beside ffmpeg's copy of
 // the same range, and from mid-GOP (frame 375, 15 s) beside ffmpeg's re-encode of it, since
-// ffmpeg's copy snaps to a keyframe and so is not frame-exact. The movie stores a keyframe
-// every 250 frames; as ffmpeg's AVI muxer leaves frame 1 out (an empty chunk), they are
+// ffmpeg's copy snaps to a keyframe and so is not frame-exact. Beside the one-frame cut, the
+// same cut by a plain GStreamer pipeline, as the floor the framework sets. The movie stores a
+// keyframe every 250 frames; as ffmpeg's AVI muxer leaves frame 1 out (an empty chunk), they are
 // frames 0, 251, 501 and so on.
 //
 // Counters: ours_s, ffmpeg_s (median over the iterations, whole batch), ratio = ours / ffmpeg.
 #include <benchmark/benchmark.h>
+#include <gst/gst.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -127,6 +130,68 @@ void BM_OneFrameCut(benchmark::State& state) {
 
 BENCHMARK(BM_OneFrameCut)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+std::string SelfPath() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+// The child: the same one-frame cut by a plain GStreamer pipeline, with none of the frame
+// rule, the probe, the type finding or the check: what the framework itself needs for the
+// job. 0 when written.
+int PlainPipelineCut(const char* movie, const char* out) {
+    gst_init(nullptr, nullptr);
+    // The bench movie's own decoders, as a tool for this one kind of file would pick them.
+    const std::string description =
+        std::string("filesrc location=\"") + movie + "\" ! avidemux name=d d.video_0 ! queue ! " +
+        "avdec_mpeg4 max-threads=1 ! videoconvert ! video/x-raw,format=BGR ! queue ! " +
+        "avimux name=m ! filesink location=\"" + out + "\" d.audio_0 ! queue ! mpegaudioparse ! " +
+        "avdec_mp3 ! audioconvert ! audio/x-raw,format=S16LE ! queue ! m.";
+    GstElement* pipeline = gst_parse_launch(description.c_str(), nullptr);
+    if (!pipeline) return 1;
+    GstBus* bus = gst_element_get_bus(pipeline);
+    const auto wait = [bus](GstMessageType type) {
+        GstMessage* m = gst_bus_timed_pop_filtered(bus, 10 * GST_SECOND,
+                                                   GstMessageType(type | GST_MESSAGE_ERROR));
+        const bool ok = m && GST_MESSAGE_TYPE(m) == type;
+        if (m) gst_message_unref(m);
+        return ok;
+    };
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    bool ok = wait(GST_MESSAGE_ASYNC_DONE) &&
+              gst_element_seek(pipeline, 1.0, GST_FORMAT_TIME,
+                               GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                               GST_SEEK_TYPE_SET, 30 * GST_SECOND, GST_SEEK_TYPE_SET,
+                               30 * GST_SECOND + 40 * GST_MSECOND);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    ok = ok && wait(GST_MESSAGE_EOS);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(bus);
+    gst_object_unref(pipeline);
+    return ok ? 0 : 2;
+}
+
+// The floor under the one-frame cut: a plain GStreamer pipeline beside ffmpeg, in turns.
+void BM_OneFramePlainPipeline(benchmark::State& state) {
+    const std::string dir = TestMovieFolder();
+    const std::string ours_out = dir + "/bench-plain-" + std::to_string(getpid()) + ".avi";
+    const std::string theirs_out = dir + "/bench-plain-ff-" + std::to_string(getpid()) + ".avi";
+    RunPaired(
+        state,
+        [&] {
+            return Succeeded(SpawnQuiet({"ffmpeg", "-v", "error", "-y", "-ss", "30", "-t", "0.04",
+                                         "-i", BenchMovie(), "-c:v", "rawvideo", "-pix_fmt",
+                                         "bgr24", "-c:a", "pcm_s16le", theirs_out}));
+        },
+        [&] {
+            return Succeeded(SpawnQuiet({SelfPath(), "--plain-cut", BenchMovie(), ours_out}));
+        });
+    std::filesystem::remove(ours_out);
+    std::filesystem::remove(theirs_out);
+}
+
+BENCHMARK(BM_OneFramePlainPipeline)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // 30 s from frame `first` copied by QvBatch, beside ffmpeg with `ffmpeg_codecs` on the same
 // range.
 void CopyBeside(benchmark::State& state, int first, std::vector<std::string> ffmpeg_codecs) {
@@ -162,4 +227,11 @@ BENCHMARK(BM_CopyFromMidGop)->Iterations(5)->UseManualTime()->Unit(benchmark::kM
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--plain-cut") == 0)
+        return PlainPipelineCut(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
