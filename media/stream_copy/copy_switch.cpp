@@ -140,7 +140,7 @@ private:
         std::string reason;
         bool copying = false;
         CopySplit counts;
-        std::unique_ptr<StoredSound> sound;  // opened by the check, read on by the copy
+        std::unique_ptr<StoredSound> sound;     // opened by the check, read on by the copy
         std::shared_ptr<SoundCopyTally> tally;  // the sound copy's, counted as it plays
         bool counted = false;
     };

@@ -60,7 +60,7 @@ public:
 
 private:
     std::unique_ptr<SoundRange> range_;
-    KeptPieces kept_;  // played before the range's own pieces
+    KeptPieces kept_;                        // played before the range's own pieces
     std::shared_ptr<SoundCopyTally> tally_;  // when counted as played
     bool done_ = false;
 };
