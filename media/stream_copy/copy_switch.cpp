@@ -119,6 +119,10 @@ public:
         *copied = *reencoded = 0;
         if (GroupOf(kind) < 0) return E_INVALIDARG;
         if (!kinds_[kind].copying) return VFW_E_WRONG_STATE;
+        if (kind == 1) {
+            const HRESULT hr = CountSound();
+            if (FAILED(hr)) return hr;
+        }
         *copied = LONG(kinds_[kind].counts.copied);
         *reencoded = LONG(kinds_[kind].counts.reencoded);
         return S_OK;
@@ -136,7 +140,9 @@ private:
         std::string reason;
         bool copying = false;
         CopySplit counts;
-        std::unique_ptr<StoredSound> sound;  // opened by the check, read on by the copy
+        std::unique_ptr<StoredSound> sound;     // opened by the check, read on by the copy
+        std::shared_ptr<SoundCopyTally> tally;  // the sound copy's, counted as it plays
+        bool counted = false;
     };
 
     /// The first group of `kind` (0 video, 1 sound), or -1.
@@ -171,12 +177,31 @@ private:
         return CanCopySound(group.clips[0].path, &state.reason, &state.sound) ? S_OK : S_FALSE;
     }
 
+    // The sound is read as it is copied, not ahead: its packets are counted as they pass.
     GstElement* MakeSoundSource(HRESULT* result) {
+        Kind& sound = kinds_[1];
+        sound.tally = std::make_shared<SoundCopyTally>();
+        return MakeSoundCopySource(SoundClip(), pictures_, result, sound.tally,
+                                   std::move(sound.sound));
+    }
+
+    const ClipPlan& SoundClip() const { return groups_[size_t(GroupOf(1))].clips[0]; }
+
+    /// The sound copy's packets: those it passed once it has passed them all, else those its
+    /// range holds, read through once.
+    HRESULT CountSound() {
+        Kind& sound = kinds_[1];
+        if (sound.counted) return S_OK;
         long packets = 0;
-        GstElement* source = MakeSoundCopySource(groups_[size_t(GroupOf(1))].clips[0], pictures_,
-                                                 result, &packets, std::move(kinds_[1].sound));
-        kinds_[1].counts = {0, packets};
-        return source;
+        if (sound.tally && sound.tally->ended) {
+            packets = sound.tally->packets;
+        } else {
+            const HRESULT hr = CountSoundPackets(SoundClip(), pictures_, &packets);
+            if (FAILED(hr)) return hr;
+        }
+        sound.counts = {0, packets};
+        sound.counted = true;
+        return S_OK;
     }
 
     GstRef<GstElement> bin_;

@@ -1,6 +1,7 @@
 // Direct stream copy of sound: an appsrc fed with the stored pieces of a clip's range, one each
-// time it asks. The range is read once ahead to count its pieces; what it reads is kept and
-// played from memory, unless the range is too long to keep, which is then read again.
+// time it asks. Either the range is read once ahead to count its pieces, what it reads kept and
+// played from memory (unless the range is too long to keep, which is then read again), or it is
+// read as it plays and counted as it goes.
 //
 //   appsrc (the stored caps) ! avimux
 #include "media/stream_copy/sound_copy.h"
@@ -27,8 +28,9 @@ using KeptPieces = std::deque<GstRef<GstBuffer>>;
 /// Pushes the range's pieces into the appsrc from its streaming thread.
 class SoundCopyFeeder {
 public:
-    SoundCopyFeeder(std::unique_ptr<SoundRange> range, KeptPieces kept)
-        : range_(std::move(range)), kept_(std::move(kept)) {}
+    SoundCopyFeeder(std::unique_ptr<SoundRange> range, KeptPieces kept,
+                    std::shared_ptr<SoundCopyTally> tally)
+        : range_(std::move(range)), kept_(std::move(kept)), tally_(std::move(tally)) {}
 
     static void OnNeedData(GstAppSrc* src, guint, gpointer self) {
         auto* me = static_cast<SoundCopyFeeder*>(self);
@@ -47,7 +49,9 @@ public:
             me->done_ = true;
         } else if (piece) {
             gst_app_src_push_buffer(src, piece);
+            if (me->tally_) ++me->tally_->packets;
         } else {
+            if (me->tally_) me->tally_->ended = true;
             gst_app_src_end_of_stream(src);
             me->done_ = true;
         }
@@ -56,7 +60,8 @@ public:
 
 private:
     std::unique_ptr<SoundRange> range_;
-    KeptPieces kept_;  // played before the range's own pieces
+    KeptPieces kept_;                        // played before the range's own pieces
+    std::shared_ptr<SoundCopyTally> tally_;  // when counted as played
     bool done_ = false;
 };
 
@@ -107,6 +112,27 @@ bool CanCopySound(const std::string& path, std::string* reason,
     return false;
 }
 
+namespace {
+
+/// The appsrc playing `range`, with `kept` before its own pieces.
+GstElement* SourceOf(std::unique_ptr<SoundRange> range, KeptPieces kept,
+                     std::shared_ptr<SoundCopyTally> tally, HRESULT* result) {
+    GstElement* src = gst_element_factory_make("appsrc", nullptr);
+    *result = src ? S_OK : E_FAIL;
+    if (!src) return nullptr;
+    g_object_set(src, "format", GST_FORMAT_TIME, "is-live", FALSE, "stream-type", 0, "caps",
+                 range->caps(), nullptr);
+    GstAppSrcCallbacks callbacks{};
+    callbacks.need_data = SoundCopyFeeder::OnNeedData;
+    gst_app_src_set_callbacks(
+        GST_APP_SRC(src), &callbacks,
+        new SoundCopyFeeder(std::move(range), std::move(kept), std::move(tally)),
+        SoundCopyFeeder::Free);
+    return src;
+}
+
+}  // namespace
+
 GstElement* MakeSoundCopySource(const ClipPlan& clip, PictureFactsCache& pictures, HRESULT* result,
                                 long* packets, std::unique_ptr<StoredSound> opened) {
     *packets = 0;
@@ -115,20 +141,28 @@ GstElement* MakeSoundCopySource(const ClipPlan& clip, PictureFactsCache& picture
     *result = range->Open(clip, pictures, std::move(opened));
     if (SUCCEEDED(*result)) *result = CountPieces(*range, packets, &kept);
     if (FAILED(*result)) return nullptr;
-    GstElement* src = gst_element_factory_make("appsrc", nullptr);
-    if (!src) {
-        *result = E_FAIL;
-        return nullptr;
+    return SourceOf(std::move(range), std::move(kept), nullptr, result);
+}
+
+GstElement* MakeSoundCopySource(const ClipPlan& clip, PictureFactsCache& pictures, HRESULT* result,
+                                std::shared_ptr<SoundCopyTally> tally,
+                                std::unique_ptr<StoredSound> opened) {
+    auto range = std::make_unique<SoundRange>();
+    *result = range->Open(clip, pictures, std::move(opened));
+    if (FAILED(*result)) return nullptr;
+    return SourceOf(std::move(range), {}, std::move(tally), result);
+}
+
+HRESULT CountSoundPackets(const ClipPlan& clip, PictureFactsCache& pictures, long* packets) {
+    *packets = 0;
+    SoundRange range;
+    HRESULT hr = range.Open(clip, pictures);
+    for (GstBuffer* piece = nullptr; SUCCEEDED(hr); ++*packets) {
+        hr = range.Next(&piece);
+        if (!piece) break;
+        gst_buffer_unref(piece);
     }
-    g_object_set(src, "format", GST_FORMAT_TIME, "is-live", FALSE, "stream-type", 0, "caps",
-                 range->caps(), nullptr);
-    GstAppSrcCallbacks callbacks{};
-    callbacks.need_data = SoundCopyFeeder::OnNeedData;
-    gst_app_src_set_callbacks(GST_APP_SRC(src), &callbacks,
-                              new SoundCopyFeeder(std::move(range), std::move(kept)),
-                              SoundCopyFeeder::Free);
-    *result = S_OK;
-    return src;
+    return hr;
 }
 
 }  // namespace media

@@ -5,6 +5,7 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -35,5 +36,21 @@ bool CanCopySound(const std::string& path, std::string* reason,
 /// time of its own, and silence would have to be encoded).
 GstElement* MakeSoundCopySource(const ClipPlan& clip, PictureFactsCache& pictures, HRESULT* result,
                                 long* packets, std::unique_ptr<StoredSound> opened = nullptr);
+
+/// What a sound copy read as it plays has passed: its packets so far, and whether that is all
+/// of its range. Written by the source's streaming thread.
+struct SoundCopyTally {
+    std::atomic<long> packets = 0;
+    std::atomic<bool> ended = false;
+};
+
+/// As above, but nothing is read ahead: the range is read as the source plays (on its own
+/// thread, beside the other streams), and `tally` counts what it passes.
+GstElement* MakeSoundCopySource(const ClipPlan& clip, PictureFactsCache& pictures, HRESULT* result,
+                                std::shared_ptr<SoundCopyTally> tally,
+                                std::unique_ptr<StoredSound> opened);
+
+/// The packets a copy of `clip`'s range passes, read through from the file opened anew.
+HRESULT CountSoundPackets(const ClipPlan& clip, PictureFactsCache& pictures, long* packets);
 
 }  // namespace media

@@ -15,6 +15,20 @@ constexpr gint64 kPullTimeoutUs = 10 * G_USEC_PER_SEC;
 constexpr GstClockTime kPullPoll = 50 * GST_MSECOND;
 constexpr guint kPacketQueue = 64;  // packets the appsink holds before the demuxer waits
 
+constexpr int kExpose = 1;  // parsebin's GST_AUTOPLUG_SELECT_EXPOSE
+constexpr int kTry = 0;
+
+/// The other streams are dropped as they come out of the demuxer: no parser is plugged for
+/// them (nor its plugin loaded), and their packets are not parsed.
+int OnAutoplugSelect(GstElement*, GstPad*, GstCaps* caps, GstElementFactory* factory, gpointer) {
+    const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+    const bool parser = klass && std::strstr(klass, "Parser");
+    const bool audio =
+        caps && gst_caps_get_size(caps) > 0 &&
+        g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "audio/");
+    return parser && !audio ? kExpose : kTry;
+}
+
 bool IsAudio(GstPad* pad) {
     GstCaps* caps = gst_pad_get_current_caps(pad);
     if (!caps) caps = gst_pad_query_caps(pad, nullptr);
@@ -46,6 +60,7 @@ HRESULT StoredSound::Open(const std::string& path, GstClockTime timeout) {
     gst_bin_add_many(GST_BIN(pipeline_.Get()), src, parse, nullptr);
     gst_element_link(src, parse);
     g_signal_connect(parse, "pad-added", G_CALLBACK(OnPadAdded), this);
+    g_signal_connect(parse, "autoplug-select", G_CALLBACK(OnAutoplugSelect), nullptr);
     g_signal_connect(pipeline_.Get(), "deep-element-added", G_CALLBACK(OnDeepElementAdded), this);
     HRESULT hr = WaitForPreroll(timeout);
     if (FAILED(hr)) return hr;

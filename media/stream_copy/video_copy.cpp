@@ -7,7 +7,9 @@
 
 #include <gst/app/gstappsrc.h>
 
+#include <future>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "media/stream_copy/copy_run.h"
@@ -22,6 +24,12 @@
 
 namespace media {
 
+/// Frames of a clip re-encoded into the stored format, ready to go out, or why they are not.
+struct EncodedStretch {
+    HRESULT result = S_OK;
+    std::vector<GstRef<GstBuffer>> packets;
+};
+
 struct CopyClip {
     ClipPlan plan;
     std::unique_ptr<StoredVideo> stored;
@@ -34,7 +42,9 @@ struct CopyClip {
     bool reordered = false;                  // frames stored out of showing order
     std::vector<size_t> run;  // reordered: the stored packets copied, counted from the keyframe
     GstClockTime key_stored = GST_CLOCK_TIME_NONE;  // reordered: the keyframe's stored time
-    std::optional<Mpeg4Clock> clock;  // reordered MPEG-4 part 2: the pictures' own clock
+    std::optional<Mpeg4Clock> clock;   // reordered MPEG-4 part 2: the pictures' own clock
+    std::future<EncodedStretch> head;  // the frames before the keyframe, encoded on their own
+                                       // thread from the plan on; waited for when destroyed
     guint64 end() const { return span.first + span.count; }
 };
 
@@ -183,6 +193,56 @@ HRESULT FindReorderedRun(CopyClip& clip) {
     return S_OK;
 }
 
+/// What re-encoding frames of a clip needs, held apart from the clip so that a thread of its own
+/// can use it.
+struct StretchEncoding {
+    ClipPlan plan;
+    std::string encoder;
+    GstRef<GstCaps> stored_caps;
+    std::string headers;
+    std::optional<Mpeg4Clock> clock;  // reordered MPEG-4 part 2 only
+};
+
+StretchEncoding EncodingOf(const CopyClip& clip, const std::string& encoder, GstCaps* caps) {
+    return {clip.plan, encoder, GstRef<GstCaps>::Ref(caps), clip.headers,
+            clip.reordered ? clip.clock : std::nullopt};
+}
+
+/// Frames [from, to) of the clip, decoded and re-encoded as the copy passes them on.
+EncodedStretch EncodeStretch(const StretchEncoding& how, guint64 from, guint64 to) {
+    EncodedStretch made;
+    if (from >= to) return made;
+    std::unique_ptr<SourcePipeline> source;
+    std::unique_ptr<FrameReader> reader;
+    PictureFactsCache pictures;
+    FrameSpan span;
+    int num = 0, den = 1;
+    HRESULT hr = OpenFrames(how.plan, pictures, &source, &reader, &span, &num, &den);
+    if (SUCCEEDED(hr))
+        hr = EncodeFrames(how.encoder, *reader, {from, to - from}, num, den, &made.packets);
+    if (SUCCEEDED(hr)) hr = JoinEncodedFrames(how.stored_caps.Get(), how.headers, &made.packets);
+    if (SUCCEEDED(hr) && how.clock) {
+        // Readers place MPEG-4 pictures with B-frames by their own times: on the copied clock.
+        Mpeg4Clock clock = *how.clock;
+        clock.num = num, clock.den = den;
+        hr = RetimePackets(clock, int64_t(from), &made.packets);
+    }
+    made.result = hr;
+    return made;
+}
+
+/// Starts encoding the frames before the clip's keyframe on a thread of its own, so that they
+/// are made while the rest of the graph is opened and started.
+void StartHead(CopyClip& clip, const std::string& encoder, GstCaps* caps) {
+    if (clip.key <= clip.span.first || clip.key >= clip.end()) return;
+    try {
+        clip.head = std::async(std::launch::async, EncodeStretch, EncodingOf(clip, encoder, caps),
+                               clip.span.first, clip.key);
+    } catch (const std::system_error&) {
+        GST_WARNING("no thread for the frames before the keyframe: they are made in turn");
+    }
+}
+
 /// Pushes each clip's frames into an appsrc, one packet each time it asks.
 class CopyFeeder {
 public:
@@ -242,9 +302,10 @@ private:
         pending_.reset();
     }
 
-    /// Encodes the frames before the keyframe and moves the stored stream to the keyframe.
+    /// Encodes the frames before the keyframe (or takes them from their thread) and moves the
+    /// stored stream to the keyframe.
     HRESULT Start(CopyClip& clip) {
-        HRESULT hr = Encode(clip, clip.span.first, clip.key);
+        HRESULT hr = clip.head.valid() ? TakeHead(clip) : Encode(clip, clip.span.first, clip.key);
         if (FAILED(hr) || clip.key >= clip.copy_end) return hr;
         if (clip.key_packet) {
             pending_ = std::exchange(clip.key_packet, std::nullopt);
@@ -253,24 +314,20 @@ private:
         return SeekToFrame(clip, clip.key);
     }
 
+    HRESULT TakeHead(CopyClip& clip) {
+        EncodedStretch made = clip.head.get();
+        head_ = std::move(made.packets);
+        head_next_ = 0;
+        return made.result;
+    }
+
     /// Frames [from, to) of the clip, re-encoded, to go out next.
     HRESULT Encode(CopyClip& clip, guint64 from, guint64 to) {
-        head_.clear();
+        EncodedStretch made =
+            EncodeStretch(EncodingOf(clip, encoder_, stored_caps_.Get()), from, to);
+        head_ = std::move(made.packets);
         head_next_ = 0;
-        if (from >= to) return S_OK;
-        std::unique_ptr<SourcePipeline> source;
-        std::unique_ptr<FrameReader> reader;
-        FrameSpan span;
-        int num = 0, den = 1;
-        HRESULT hr = OpenFrames(clip.plan, pictures_, &source, &reader, &span, &num, &den);
-        if (SUCCEEDED(hr))
-            hr = EncodeFrames(encoder_, *reader, {from, to - from}, num, den, &head_);
-        if (SUCCEEDED(hr)) hr = JoinEncodedFrames(stored_caps_.Get(), clip.headers, &head_);
-        if (FAILED(hr) || !clip.clock || !clip.reordered) return hr;
-        // Readers place MPEG-4 pictures with B-frames by their own times: on the copied clock.
-        Mpeg4Clock clock = *clip.clock;
-        clock.num = num, clock.den = den;
-        return RetimePackets(clock, int64_t(from), &head_);
+        return made.result;
     }
 
     HRESULT PushEncoded(GstAppSrc* src, const CopyClip& clip) {
@@ -352,7 +409,6 @@ private:
     std::vector<CopyClip> clips_;
     GstRef<GstCaps> stored_caps_;
     std::string encoder_;
-    PictureFactsCache pictures_;
     size_t clip_ = 0;
     bool started_ = false;
     bool tail_started_ = false;
@@ -434,6 +490,8 @@ HRESULT VideoCopy::Plan(PictureFactsCache& pictures) {
             hr = FindKey(clip);
         if (FAILED(hr)) return hr;
     }
+    // The first clip's head goes out first: the later ones are made when their clips start.
+    if (!clips_.empty() && !encoder_.empty()) StartHead(clips_[0], encoder_, stored_caps_.Get());
     split_ = {};
     for (const CopyClip& clip : clips_) {
         split_.reencoded += int64_t(clip.key - clip.span.first + clip.end() - clip.copy_end);
