@@ -114,7 +114,8 @@ GstPadProbeReturn OnFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     if (!*t.mpeg4) return GST_PAD_PROBE_OK;
     const bool delta = GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT);
     if (delta) t.reordered |= !GST_BUFFER_PTS_IS_VALID(buffer);
-    const bool every = t.for_decoder && (t.b_pictures = t.b_pictures || IsBPicture(buffer));
+    if (t.for_decoder && !t.b_pictures) t.b_pictures = IsBPicture(buffer);
+    const bool every = t.for_decoder && t.b_pictures;
     if (delta && !every) return GST_PAD_PROBE_OK;
     if (const std::optional<GstClockTime> shows = ShowTime(t, buffer)) {
         buffer = gst_buffer_make_writable(buffer);
