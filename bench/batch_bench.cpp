@@ -109,17 +109,19 @@ void BM_TenCutsFourAtATime(benchmark::State& state) {
 
 BENCHMARK(BM_TenCutsFourAtATime)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// ffmpeg's cut of the one frame at 30 s, uncompressed.
+bool FfmpegOneFrame(const std::string& out) {
+    return Succeeded(
+        SpawnQuiet({"ffmpeg", "-v", "error", "-y", "-ss", "30", "-t", "0.04", "-i", BenchMovie(),
+                    "-c:v", "rawvideo", "-pix_fmt", "bgr24", "-c:a", "pcm_s16le", out}));
+}
+
 void BM_OneFrameCut(benchmark::State& state) {
     const std::string dir = TestMovieFolder();
     const std::string ours_out = dir + "/bench-one-" + std::to_string(getpid()) + ".avi";
     const std::string theirs_out = dir + "/bench-one-ff-" + std::to_string(getpid()) + ".avi";
     RunPaired(
-        state,
-        [&] {
-            return Succeeded(SpawnQuiet({"ffmpeg", "-v", "error", "-y", "-ss", "30", "-t", "0.04",
-                                         "-i", BenchMovie(), "-c:v", "rawvideo", "-pix_fmt",
-                                         "bgr24", "-c:a", "pcm_s16le", theirs_out}));
-        },
+        state, [&] { return FfmpegOneFrame(theirs_out); },
         [&] {
             return Succeeded(SpawnQuiet({QVBATCH_PATH, "--quiet", "--force", "--start", "750",
                                          "--end", "751", "-o", ours_out, BenchMovie()}));
@@ -177,12 +179,7 @@ void BM_OneFramePlainPipeline(benchmark::State& state) {
     const std::string ours_out = dir + "/bench-plain-" + std::to_string(getpid()) + ".avi";
     const std::string theirs_out = dir + "/bench-plain-ff-" + std::to_string(getpid()) + ".avi";
     RunPaired(
-        state,
-        [&] {
-            return Succeeded(SpawnQuiet({"ffmpeg", "-v", "error", "-y", "-ss", "30", "-t", "0.04",
-                                         "-i", BenchMovie(), "-c:v", "rawvideo", "-pix_fmt",
-                                         "bgr24", "-c:a", "pcm_s16le", theirs_out}));
-        },
+        state, [&] { return FfmpegOneFrame(theirs_out); },
         [&] {
             return Succeeded(SpawnQuiet({SelfPath(), "--plain-cut", BenchMovie(), ours_out}));
         });
