@@ -116,27 +116,27 @@ bool FfmpegOneFrame(const std::string& out) {
                     "-c:v", "rawvideo", "-pix_fmt", "bgr24", "-c:a", "pcm_s16le", out}));
 }
 
-void BM_OneFrameCut(benchmark::State& state) {
-    const std::string dir = TestMovieFolder();
-    const std::string ours_out = dir + "/bench-one-" + std::to_string(getpid()) + ".avi";
-    const std::string theirs_out = dir + "/bench-one-ff-" + std::to_string(getpid()) + ".avi";
+// The one frame at 30 s cut by the command `ours` makes for an output path, beside ffmpeg.
+template <typename Command>
+void OneFrameBeside(benchmark::State& state, const std::string& name, Command ours) {
+    const std::string dir = TestMovieFolder() + "/bench-" + name + "-" + std::to_string(getpid());
+    const std::string ours_out = dir + ".avi", theirs_out = dir + "-ff.avi";
     RunPaired(
         state, [&] { return FfmpegOneFrame(theirs_out); },
-        [&] {
-            return Succeeded(SpawnQuiet({QVBATCH_PATH, "--quiet", "--force", "--start", "750",
-                                         "--end", "751", "-o", ours_out, BenchMovie()}));
-        });
+        [&] { return Succeeded(SpawnQuiet(ours(ours_out))); });
     std::filesystem::remove(ours_out);
     std::filesystem::remove(theirs_out);
 }
 
-BENCHMARK(BM_OneFrameCut)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-std::string SelfPath() {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+void BM_OneFrameCut(benchmark::State& state) {
+    OneFrameBeside(state, "one", [](const std::string& out) {
+        return std::vector<std::string>{QVBATCH_PATH, "--quiet",   "--force", "--start",
+                                        "750",        "--end",     "751",     "-o",
+                                        out,          BenchMovie()};
+    });
 }
+
+BENCHMARK(BM_OneFrameCut)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The child: the same one-frame cut by a plain GStreamer pipeline, with none of the frame
 // rule, the probe, the type finding or the check: what the framework itself needs for the
@@ -175,16 +175,9 @@ int PlainPipelineCut(const char* movie, const char* out) {
 
 // The floor under the one-frame cut: a plain GStreamer pipeline beside ffmpeg, in turns.
 void BM_OneFramePlainPipeline(benchmark::State& state) {
-    const std::string dir = TestMovieFolder();
-    const std::string ours_out = dir + "/bench-plain-" + std::to_string(getpid()) + ".avi";
-    const std::string theirs_out = dir + "/bench-plain-ff-" + std::to_string(getpid()) + ".avi";
-    RunPaired(
-        state, [&] { return FfmpegOneFrame(theirs_out); },
-        [&] {
-            return Succeeded(SpawnQuiet({SelfPath(), "--plain-cut", BenchMovie(), ours_out}));
-        });
-    std::filesystem::remove(ours_out);
-    std::filesystem::remove(theirs_out);
+    OneFrameBeside(state, "plain", [](const std::string& out) {
+        return std::vector<std::string>{SelfPath(), "--plain-cut", BenchMovie(), out};
+    });
 }
 
 BENCHMARK(BM_OneFramePlainPipeline)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
-// The benchmarks' shared movie.
+// What the benchmarks share: their movie, medians and their own path.
 #include "bench_support.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -23,4 +25,10 @@ const std::string& BenchMovie() {
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
+}
+
+std::string SelfPath() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }

@@ -1,5 +1,5 @@
-// What the benchmarks share: the 60 s movie they cut and medians. Child processes start with
-// SpawnQuiet from movie_maker.h.
+// What the benchmarks share: the 60 s movie they cut, medians and their own path. Child processes
+// start with SpawnQuiet from movie_maker.h.
 #pragma once
 
 #include <string>
@@ -10,3 +10,6 @@ const std::string& BenchMovie();
 
 /// The middle value (the upper one of an even count), 0 for none.
 double Median(std::vector<double> values);
+
+/// The running benchmark program's own path, to start itself as a child.
+std::string SelfPath();

@@ -74,12 +74,6 @@ std::vector<std::string> FfmpegArgs(bool compressed, const std::string& out) {
     return args;
 }
 
-std::string SelfPath() {
-    char path[4096];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-}
-
 void Save(benchmark::State& state, bool compressed, Target target = Target::Disk) {
     const std::string movie = BenchMovie();
     std::vector<double> ours, theirs;

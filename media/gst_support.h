@@ -16,6 +16,21 @@ void PrepareMediaEnvironment();
 /// Starts GStreamer once per process; false when it cannot start.
 bool EnsureGstreamer();
 
+/// Whether one of `element`'s source pads passes `matches`.
+template <typename Matches>
+bool AnySourcePad(GstElement* element, Matches matches) {
+    bool found = false;
+    GstIterator* pads = gst_element_iterate_src_pads(element);
+    GValue item = G_VALUE_INIT;
+    while (!found && gst_iterator_next(pads, &item) == GST_ITERATOR_OK) {
+        found = matches(GST_PAD(g_value_get_object(&item)));
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(pads);
+    return found;
+}
+
 /// Owns one reference to a GObject (elements, pads, buses) or a mini object (caps, samples,
 /// buffers, messages). Adopt() takes over the caller's reference; Ref() adds one.
 template <typename T>

@@ -83,16 +83,7 @@ void StoredSound::OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpoi
 }
 
 void StoredSound::OnDemuxerDone(GstElement* demuxer, gpointer self) {
-    bool audio = false;
-    GstIterator* pads = gst_element_iterate_src_pads(demuxer);
-    GValue item = G_VALUE_INIT;
-    while (!audio && gst_iterator_next(pads, &item) == GST_ITERATOR_OK) {
-        audio = IsAudio(GST_PAD(g_value_get_object(&item)));
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(pads);
-    if (!audio) static_cast<StoredSound*>(self)->TellNoSound();
+    if (!AnySourcePad(demuxer, IsAudio)) static_cast<StoredSound*>(self)->TellNoSound();
 }
 
 GstPadProbeReturn StoredSound::DropOtherStream(GstPad*, GstPadProbeInfo* info, gpointer self) {

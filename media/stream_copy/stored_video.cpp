@@ -117,18 +117,11 @@ void StoredVideo::OnDeepElementAdded(GstBin*, GstBin*, GstElement* element, gpoi
 }
 
 void StoredVideo::OnDemuxerDone(GstElement* demuxer, gpointer self) {
-    bool video = false;
-    GstIterator* pads = gst_element_iterate_src_pads(demuxer);
-    GValue item = G_VALUE_INIT;
-    while (!video && gst_iterator_next(pads, &item) == GST_ITERATOR_OK) {
-        GstPad* pad = GST_PAD(g_value_get_object(&item));
+    const bool video = AnySourcePad(demuxer, [](GstPad* pad) {
         GstRef<GstCaps> caps = GstRef<GstCaps>::Adopt(gst_pad_get_current_caps(pad));
         if (!caps) caps = GstRef<GstCaps>::Adopt(gst_pad_query_caps(pad, nullptr));
-        video = IsVideo(caps.Get());
-        g_value_reset(&item);
-    }
-    g_value_unset(&item);
-    gst_iterator_free(pads);
+        return IsVideo(caps.Get());
+    });
     if (!video) static_cast<StoredVideo*>(self)->TellNoVideo();
 }
 
