@@ -162,9 +162,6 @@ TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
         const std::string target = TempFile(std::string(movie.name) + "-" + cut.name + ".avi");
         ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 1, target));
         render.engine->ScrapIt();
-        std::filesystem::copy_file(
-            target, "/tmp/m12/out-" + std::string(movie.name) + "-" + cut.name + ".avi",
-            std::filesystem::copy_options::overwrite_existing);  // DEBUG
         const render_test::SavedFile file = render_test::ReadSavedFile(target);
         EXPECT_EQ(file.frames, render_test::FrameRun(cut.first, cut.count));
         EXPECT_EQ(file.video_codec, CodecOf(source));
