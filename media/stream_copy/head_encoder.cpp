@@ -12,14 +12,29 @@ namespace media {
 namespace {
 
 constexpr GstClockTime kPacketTimeout = 30 * GST_SECOND;
+// Decoded frames waiting for the encoder: enough to keep both busy, few enough that a long head
+// of large pictures is never held in memory whole.
+constexpr guint64 kQueuedFrames = 8;
 
 HRESULT ErrorOf(GstElement* pipeline) {
     return TakePipelineError(pipeline) == S_OK ? S_OK : E_FAIL;
 }
 
+/// Waits while the encoder has enough frames queued; fails when it has stopped with an error.
+HRESULT WaitForRoom(GstAppSrc* src, GstBus* bus) {
+    while (gst_app_src_get_current_level_buffers(src) >= kQueuedFrames) {
+        GstRef<GstMessage> error = GstRef<GstMessage>::Adopt(
+            gst_bus_timed_pop_filtered(bus, GST_MSECOND, GST_MESSAGE_ERROR));
+        if (error) return E_FAIL;
+    }
+    return S_OK;
+}
+
 /// Pushes the frames, stamped one frame apart from 0.
-HRESULT PushFrames(GstAppSrc* src, FrameReader& reader, FrameSpan frames, int num, int den) {
+HRESULT PushFrames(GstAppSrc* src, GstBus* bus, FrameReader& reader, FrameSpan frames, int num,
+                   int den) {
     for (guint64 i = 0; i < frames.count; ++i) {
+        if (FAILED(WaitForRoom(src, bus))) return E_FAIL;
         GstSample* sample = nullptr;
         HRESULT hr = reader.FrameAt(double(frames.first + i) * den / num, &sample);
         if (FAILED(hr)) return hr;
@@ -58,7 +73,8 @@ HRESULT EncodeFrames(const std::string& encoder, FrameReader& reader, FrameSpan 
     GstRef<GstElement> sink =
         GstRef<GstElement>::Adopt(gst_bin_get_by_name(GST_BIN(pipeline.Get()), "coded"));
     gst_element_set_state(pipeline.Get(), GST_STATE_PLAYING);
-    HRESULT hr = PushFrames(GST_APP_SRC(src.Get()), reader, frames, num, den);
+    GstRef<GstBus> bus = GstRef<GstBus>::Adopt(gst_element_get_bus(pipeline.Get()));
+    HRESULT hr = PushFrames(GST_APP_SRC(src.Get()), bus.Get(), reader, frames, num, den);
     while (SUCCEEDED(hr)) {
         GstRef<GstSample> sample = GstRef<GstSample>::Adopt(
             gst_app_sink_try_pull_sample(GST_APP_SINK(sink.Get()), kPacketTimeout));

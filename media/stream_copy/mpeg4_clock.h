@@ -2,8 +2,9 @@
 // Each picture header (VOP) says where in its second it shows, in ticks of the resolution the
 // layer header (VOL) gives; our encoder counts 65535 ticks a second from its first frame, a
 // copied stream mostly the frame rate's from the movie's start. Readers that place pictures by
-// those times (ours, for AVI with B-frames) need one clock through the file, so the encoded
-// layer headers take the copied stream's resolution and each picture its time on that clock.
+// those times (ours, for AVI: the keyframes, and with B-frames every picture) need one clock
+// through the file, so the encoded layer headers take the copied stream's resolution and each
+// picture its time on that clock.
 // Bytes only (mpeg4_retime.h takes GStreamer's buffers); private to media/.
 #pragma once
 

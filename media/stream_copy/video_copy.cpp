@@ -14,6 +14,7 @@
 
 #include "media/stream_copy/copy_run.h"
 #include "media/stream_copy/head_encoder.h"
+#include "media/stream_copy/head_stretches.h"
 #include "media/stream_copy/mpeg4_retime.h"
 #include "media/stream_copy/stored_order.h"
 #include "media/stream_copy/stored_probe.h"
@@ -42,7 +43,7 @@ struct CopyClip {
     bool reordered = false;                  // frames stored out of showing order
     std::vector<size_t> run;  // reordered: the stored packets copied, counted from the keyframe
     GstClockTime key_stored = GST_CLOCK_TIME_NONE;  // reordered: the keyframe's stored time
-    std::optional<Mpeg4Clock> clock;   // reordered MPEG-4 part 2: the pictures' own clock
+    std::optional<Mpeg4Clock> clock;   // MPEG-4 part 2: the pictures' own clock
     std::future<EncodedStretch> head;  // the frames before the keyframe, encoded on their own
                                        // thread from the plan on; waited for when destroyed
     guint64 end() const { return span.first + span.count; }
@@ -200,12 +201,11 @@ struct StretchEncoding {
     std::string encoder;
     GstRef<GstCaps> stored_caps;
     std::string headers;
-    std::optional<Mpeg4Clock> clock;  // reordered MPEG-4 part 2 only
+    std::optional<Mpeg4Clock> clock;  // MPEG-4 part 2 only
 };
 
 StretchEncoding EncodingOf(const CopyClip& clip, const std::string& encoder, GstCaps* caps) {
-    return {clip.plan, encoder, GstRef<GstCaps>::Ref(caps), clip.headers,
-            clip.reordered ? clip.clock : std::nullopt};
+    return {clip.plan, encoder, GstRef<GstCaps>::Ref(caps), clip.headers, clip.clock};
 }
 
 /// Frames [from, to) of the clip, decoded and re-encoded as the copy passes them on.
@@ -222,7 +222,8 @@ EncodedStretch EncodeStretch(const StretchEncoding& how, guint64 from, guint64 t
         hr = EncodeFrames(how.encoder, *reader, {from, to - from}, num, den, &made.packets);
     if (SUCCEEDED(hr)) hr = JoinEncodedFrames(how.stored_caps.Get(), how.headers, &made.packets);
     if (SUCCEEDED(hr) && how.clock) {
-        // Readers place MPEG-4 pictures with B-frames by their own times: on the copied clock.
+        // Readers of AVI place MPEG-4 keyframes (and, with B-frames, every picture) by their
+        // own times: the re-encoded ones go on the copied clock.
         Mpeg4Clock clock = *how.clock;
         clock.num = num, clock.den = den;
         hr = RetimePackets(clock, int64_t(from), &made.packets);
@@ -231,12 +232,34 @@ EncodedStretch EncodeStretch(const StretchEncoding& how, guint64 from, guint64 t
     return made;
 }
 
+/// Frames [from, to) of the clip, in stretches side by side: each starts a group of pictures,
+/// and their packets go out one stretch after the other. mpeg2enc is not known to be safe in
+/// several threads at once: its frames are made in one stretch.
+EncodedStretch EncodeStretches(const StretchEncoding& how, guint64 from, guint64 to) {
+    const std::vector<uint64_t> starts = IsMpeg12(how.stored_caps.Get())
+                                             ? std::vector<uint64_t>{0}
+                                             : StretchStarts(to - from, g_get_num_processors());
+    auto end_of = [&](size_t i) { return i + 1 < starts.size() ? from + starts[i + 1] : to; };
+    std::vector<std::future<EncodedStretch>> later;
+    // Without a thread to spare, a stretch is made when it is waited for.
+    for (size_t i = 1; i < starts.size(); ++i)
+        later.push_back(std::async(std::launch::async | std::launch::deferred, EncodeStretch,
+                                   std::cref(how), from + starts[i], end_of(i)));
+    EncodedStretch made = EncodeStretch(how, from, end_of(0));
+    for (std::future<EncodedStretch>& stretch : later) {
+        EncodedStretch next = stretch.get();
+        if (SUCCEEDED(made.result)) made.result = next.result;
+        for (GstRef<GstBuffer>& packet : next.packets) made.packets.push_back(std::move(packet));
+    }
+    return made;
+}
+
 /// Starts encoding the frames before the clip's keyframe on a thread of its own, so that they
 /// are made while the rest of the graph is opened and started.
 void StartHead(CopyClip& clip, const std::string& encoder, GstCaps* caps) {
     if (clip.key <= clip.span.first || clip.key >= clip.end()) return;
     try {
-        clip.head = std::async(std::launch::async, EncodeStretch, EncodingOf(clip, encoder, caps),
+        clip.head = std::async(std::launch::async, EncodeStretches, EncodingOf(clip, encoder, caps),
                                clip.span.first, clip.key);
     } catch (const std::system_error&) {
         GST_WARNING("no thread for the frames before the keyframe: they are made in turn");
@@ -324,7 +347,7 @@ private:
     /// Frames [from, to) of the clip, re-encoded, to go out next.
     HRESULT Encode(CopyClip& clip, guint64 from, guint64 to) {
         EncodedStretch made =
-            EncodeStretch(EncodingOf(clip, encoder_, stored_caps_.Get()), from, to);
+            EncodeStretches(EncodingOf(clip, encoder_, stored_caps_.Get()), from, to);
         head_ = std::move(made.packets);
         head_next_ = 0;
         return made.result;

@@ -81,6 +81,20 @@ const CopyMovie kMp4H264Aac{"Mp4H264Aac",
                             false,
                             false,
                             3.0};
+std::vector<std::string> Every100(std::vector<std::string> codec) {
+    codec.insert(codec.end(), {"-g", "100", "-keyint_min", "100", "-sc_threshold", "0", "-f", "avi"});
+    return codec;
+}
+
+const CopyMovie kMpeg4LongGop{"Mpeg4LongGop", ".avi",
+                              Every100({"-c:v", "mpeg4", "-q:v", "3", "-bf", "0"}),
+                              false, false, 0, 120};
+const CopyMovie kMsMpeg4LongGop{"MsMpeg4LongGop", ".avi",
+                                Every100({"-c:v", "msmpeg4", "-q:v", "3"}), false, false, 0, 120};
+const CopyMovie kH264LongGop{"H264LongGop", ".avi",
+                             Every100({"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
+                                       "yuv420p", "-bf", "0"}),
+                             false, false, 0, 120};
 const CopyMovie kWebmVp8{"WebmVp8", ".webm", Every12({"-c:v", "libvpx", "-b:v", "1M"}, "webm")};
 
 std::string Capture(const std::string& command) {
@@ -97,7 +111,7 @@ std::string CopyMoviePath(const CopyMovie& movie) {
     return CachedFile(std::string("copy-") + movie.name + "-v3" + movie.extension,
                       [&movie](const std::string& path) {
                           FfmpegMovieRecipe r;
-                          r.width = 176, r.height = 144, r.fps = kRate, r.frames = kFrames;
+                          r.width = 176, r.height = 144, r.fps = kRate, r.frames = movie.frames;
                           r.output_args = movie.codec;
                           r.audio_s = movie.sound_s;
                           return MakeFfmpegPatternMovie(r, path);

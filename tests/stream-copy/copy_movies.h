@@ -8,6 +8,10 @@
 
 namespace copy_test {
 
+inline constexpr int kFrames = 60;
+inline constexpr int kRate = 25;
+inline constexpr int kKeyInterval = 12;
+
 struct CopyMovie {
     const char* name;
     const char* extension;
@@ -16,17 +20,17 @@ struct CopyMovie {
     /// Stream headers only in the container's codec data, unlike those of our encoder's.
     bool headers_apart = false;
     double sound_s = 0;  ///< a sine tone as the first input, for maps in `codec`
+    int frames = kFrames;
 };
 
-inline constexpr int kFrames = 60;
-inline constexpr int kRate = 25;
-inline constexpr int kKeyInterval = 12;
+// 120 frames, a keyframe every 100: a head long enough to be made in stretches.
+extern const CopyMovie kMpeg4LongGop, kMsMpeg4LongGop, kH264LongGop;
 
 extern const CopyMovie kMpeg2, kMpeg1Ps, kMpeg2Ps, kMpeg2AviBFrames, kMjpeg, kMpeg4,
     kMpeg4GlobalHeader, kMpeg4BFrames, kMsMpeg4, kMsMpeg4Sound, kMpeg4Sound, kH264, kH264BFrames,
     kH264OpenGop, kMp4H264, kMp4H264BFrames, kMp4H264Aac, kWebmVp8;
 
-/// The movie, made with ffmpeg (176 x 144, 25 fps, 60 frames of the frame-number picture) on
+/// The movie, made with ffmpeg (176 x 144, 25 fps, its frames of the frame-number picture) on
 /// first use.
 std::string CopyMoviePath(const CopyMovie& movie);
 

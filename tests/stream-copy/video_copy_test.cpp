@@ -2,6 +2,7 @@
 // keyframe on are the source's own packets, only those before it (and, with B-frames, those
 // after the last frame that ends a run in showing order) are re-encoded, and both ffmpeg and
 // GStreamer decode the file without an error, timing every frame one frame after the one before.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "copy_movies.h"
 #include "copy_render.h"
 #include "media/media_det.h"
+#include "media/stream_copy/head_stretches.h"
 #include "movie_maker.h"
 #include "saved_file.h"
 #include "shown_frames.h"
@@ -135,7 +137,6 @@ TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
     ASSERT_EQ(source_packets.size(), size_t(copy_test::kFrames));
     const std::string types = copy_test::PictureTypes(source);
     ASSERT_EQ(types.size(), size_t(copy_test::kFrames));
-    const bool b_frames = types.find('B') != std::string::npos;
     // What the window and QvBatch plan from.
     std::vector<int64_t> keyframes, copy_ends;
     ASSERT_EQ(media::ReadKeyframes(source, &keyframes, &copy_ends), S_OK);
@@ -182,10 +183,7 @@ TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
         EXPECT_TRUE(RunProgram({"gst-launch-1.0", "-q", "filesrc", "location=" + target, "!",
                                 "decodebin", "!", "fakesink"}));
         // GStreamer's frames, as the window shows them.
-        if (b_frames) {
-            EXPECT_EQ(ShownPictures(target, 0, cut.count),
-                      render_test::FrameRun(cut.first, cut.count));
-        }
+        EXPECT_EQ(ShownPictures(target, 0, cut.count), render_test::FrameRun(cut.first, cut.count));
         std::filesystem::remove(target);
     }
 }
@@ -196,6 +194,67 @@ INSTANTIATE_TEST_SUITE_P(Sources, VideoCopyTest,
                                            copy_test::kMsMpeg4, copy_test::kH264,
                                            copy_test::kMp4H264, copy_test::kH264BFrames,
                                            copy_test::kMp4H264BFrames, copy_test::kMpeg2),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+/// The frames ffmpeg decodes as keyframes, by their places.
+std::vector<int64_t> KeyframePlaces(const std::string& path) {
+    std::istringstream lines(copy_test::Capture(
+        "ffprobe -v error -select_streams v:0 -show_entries frame=key_frame -of csv=p=0 '" +
+        path + "'"));
+    std::vector<int64_t> keys;
+    int64_t place = 0;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) {
+            if (line[0] == '1') keys.push_back(place);
+            ++place;
+        }
+    return keys;
+}
+
+// A head long enough to be made by several encoders at once: each stretch starts with a
+// keyframe of its own, the stretches join without a decoding error, and every frame is still
+// the marked one.
+class LongHeadTest : public ::testing::TestWithParam<CopyMovie> {};
+
+TEST_P(LongHeadTest, IsMadeInStretchesThatJoinUnseen) {
+    const CopyMovie& movie = GetParam();
+    const std::string source = copy_test::CopyMoviePath(movie);
+    const std::vector<std::string> source_packets = PacketHashes(source, false);
+    ASSERT_EQ(source_packets.size(), size_t(movie.frames));
+    const int first = 3, count = 110, key = 100, head = key - first;
+    copy_test::CopyRender render;
+    ASSERT_EQ(copy_test::BuildCut(source, first, count, copy_test::kRate, false, render), S_OK);
+    ASSERT_EQ(render.copy->SetCopy(0), S_OK);
+    LONG copied = -1, reencoded = -1;
+    ASSERT_EQ(render.copy->GetCopyCounts(0, &copied, &reencoded), S_OK);
+    EXPECT_EQ(reencoded, head);
+    EXPECT_EQ(copied, count - head);
+    const std::string target = TempFile(std::string(movie.name) + "-long-head.avi");
+    ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 1, target));
+    render.engine->ScrapIt();
+
+    EXPECT_EQ(render_test::ReadSavedFile(target).frames, render_test::FrameRun(first, count));
+    EXPECT_EQ(ShownPictures(target, 0, count), render_test::FrameRun(first, count));
+    const std::vector<std::string> packets = PacketHashes(target, false);
+    ASSERT_EQ(packets.size(), size_t(count));
+    for (int j = head; j < count; ++j)
+        EXPECT_EQ(packets[size_t(j)], source_packets[size_t(first + j)]) << "frame " << j;
+    // Our encoders may start groups of their own too.
+    const std::vector<int64_t> keys = KeyframePlaces(target);
+    for (const uint64_t start : media::StretchStarts(head, g_get_num_processors()))
+        EXPECT_TRUE(std::count(keys.begin(), keys.end(), int64_t(start))) << "frame " << start;
+    EXPECT_TRUE(std::count(keys.begin(), keys.end(), head));
+    EXPECT_EQ(copy_test::Capture("ffmpeg -v error -nostdin -i '" + target + "' -f null - 2>&1"),
+              "");
+    EXPECT_EQ(TimingOffsets(target).size(), 1u);
+    EXPECT_TRUE(RunProgram({"gst-launch-1.0", "-q", "filesrc", "location=" + target, "!",
+                            "decodebin", "!", "fakesink"}));
+    std::filesystem::remove(target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, LongHeadTest,
+                         ::testing::Values(copy_test::kMpeg4LongGop, copy_test::kMsMpeg4LongGop,
+                                           copy_test::kH264LongGop),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ffmpeg's AVI writer leaves the second video chunk of these movies empty: frame 1 repeats
