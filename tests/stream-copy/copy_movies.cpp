@@ -89,6 +89,9 @@ std::vector<std::string> Every100(std::vector<std::string> codec) {
 const CopyMovie kMpeg4LongGop{"Mpeg4LongGop", ".avi",
                               Every100({"-c:v", "mpeg4", "-q:v", "3", "-bf", "0"}),
                               false, false, 0, 120};
+const CopyMovie kMpeg4BFramesLongGop{"Mpeg4BFramesLongGop", ".avi",
+                                     Every100({"-c:v", "mpeg4", "-q:v", "3", "-bf", "2"}), false,
+                                     false, 0, 120};
 const CopyMovie kMsMpeg4LongGop{"MsMpeg4LongGop", ".avi",
                                 Every100({"-c:v", "msmpeg4", "-q:v", "3"}), false, false, 0, 120};
 const CopyMovie kH264LongGop{"H264LongGop", ".avi",

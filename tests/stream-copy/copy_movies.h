@@ -24,7 +24,7 @@ struct CopyMovie {
 };
 
 // 120 frames, a keyframe every 100: a head long enough to be made in stretches.
-extern const CopyMovie kMpeg4LongGop, kMsMpeg4LongGop, kH264LongGop;
+extern const CopyMovie kMpeg4LongGop, kMpeg4BFramesLongGop, kMsMpeg4LongGop, kH264LongGop;
 
 extern const CopyMovie kMpeg2, kMpeg1Ps, kMpeg2Ps, kMpeg2AviBFrames, kMjpeg, kMpeg4,
     kMpeg4GlobalHeader, kMpeg4BFrames, kMsMpeg4, kMsMpeg4Sound, kMpeg4Sound, kH264, kH264BFrames,

@@ -221,14 +221,21 @@ TEST_P(LongHeadTest, IsMadeInStretchesThatJoinUnseen) {
     const std::string source = copy_test::CopyMoviePath(movie);
     const std::vector<std::string> source_packets = PacketHashes(source, false);
     ASSERT_EQ(source_packets.size(), size_t(movie.frames));
-    const int first = 3, count = 110, key = 100, head = key - first;
+    const int first = 3, count = 110;
+    const int head = int(
+        media::SplitForCopy(copy_test::KnownKeyframes(movie), first, first + count - 1).reencoded);
+    ASSERT_GE(head, 90);
     copy_test::CopyRender render;
     ASSERT_EQ(copy_test::BuildCut(source, first, count, copy_test::kRate, false, render), S_OK);
     ASSERT_EQ(render.copy->SetCopy(0), S_OK);
     LONG copied = -1, reencoded = -1;
     ASSERT_EQ(render.copy->GetCopyCounts(0, &copied, &reencoded), S_OK);
-    EXPECT_EQ(reencoded, head);
-    EXPECT_EQ(copied, count - head);
+    // With B-frames the copy ends early, and its frames are stored out of showing order.
+    const bool b_frames = copy_test::PictureTypes(source).find('B') != std::string::npos;
+    if (!b_frames) {
+        EXPECT_EQ(reencoded, head);
+        EXPECT_EQ(copied, count - head);
+    }
     const std::string target = TempFile(std::string(movie.name) + "-long-head.avi");
     ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 1, target));
     render.engine->ScrapIt();
@@ -237,7 +244,7 @@ TEST_P(LongHeadTest, IsMadeInStretchesThatJoinUnseen) {
     EXPECT_EQ(ShownPictures(target, 0, count), render_test::FrameRun(first, count));
     const std::vector<std::string> packets = PacketHashes(target, false);
     ASSERT_EQ(packets.size(), size_t(count));
-    for (int j = head; j < count; ++j)
+    for (int j = head; j < count && !b_frames; ++j)
         EXPECT_EQ(packets[size_t(j)], source_packets[size_t(first + j)]) << "frame " << j;
     // Our encoders may start groups of their own too.
     const std::vector<int64_t> keys = KeyframePlaces(target);
@@ -253,8 +260,9 @@ TEST_P(LongHeadTest, IsMadeInStretchesThatJoinUnseen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, LongHeadTest,
-                         ::testing::Values(copy_test::kMpeg4LongGop, copy_test::kMsMpeg4LongGop,
-                                           copy_test::kH264LongGop),
+                         ::testing::Values(copy_test::kMpeg4LongGop,
+                                           copy_test::kMpeg4BFramesLongGop,
+                                           copy_test::kMsMpeg4LongGop, copy_test::kH264LongGop),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ffmpeg's AVI writer leaves the second video chunk of these movies empty: frame 1 repeats
