@@ -43,7 +43,7 @@ struct CopyClip {
     bool reordered = false;                  // frames stored out of showing order
     std::vector<size_t> run;  // reordered: the stored packets copied, counted from the keyframe
     GstClockTime key_stored = GST_CLOCK_TIME_NONE;  // reordered: the keyframe's stored time
-    std::optional<Mpeg4Clock> clock;   // MPEG-4 part 2: the pictures' own clock
+    std::optional<Mpeg4Clock> clock;                // MPEG-4 part 2: the pictures' own clock
     std::future<EncodedStretch> head;  // the frames before the keyframe, encoded on their own
                                        // thread from the plan on; waited for when destroyed
     guint64 end() const { return span.first + span.count; }

@@ -82,22 +82,35 @@ const CopyMovie kMp4H264Aac{"Mp4H264Aac",
                             false,
                             3.0};
 std::vector<std::string> Every100(std::vector<std::string> codec) {
-    codec.insert(codec.end(), {"-g", "100", "-keyint_min", "100", "-sc_threshold", "0", "-f", "avi"});
+    codec.insert(codec.end(),
+                 {"-g", "100", "-keyint_min", "100", "-sc_threshold", "0", "-f", "avi"});
     return codec;
 }
 
-const CopyMovie kMpeg4LongGop{"Mpeg4LongGop", ".avi",
+const CopyMovie kMpeg4LongGop{"Mpeg4LongGop",
+                              ".avi",
                               Every100({"-c:v", "mpeg4", "-q:v", "3", "-bf", "0"}),
-                              false, false, 0, 120};
-const CopyMovie kMpeg4BFramesLongGop{"Mpeg4BFramesLongGop", ".avi",
-                                     Every100({"-c:v", "mpeg4", "-q:v", "3", "-bf", "2"}), false,
-                                     false, 0, 120};
-const CopyMovie kMsMpeg4LongGop{"MsMpeg4LongGop", ".avi",
-                                Every100({"-c:v", "msmpeg4", "-q:v", "3"}), false, false, 0, 120};
-const CopyMovie kH264LongGop{"H264LongGop", ".avi",
-                             Every100({"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
-                                       "yuv420p", "-bf", "0"}),
-                             false, false, 0, 120};
+                              false,
+                              false,
+                              0,
+                              120};
+const CopyMovie kMpeg4BFramesLongGop{"Mpeg4BFramesLongGop",
+                                     ".avi",
+                                     Every100({"-c:v", "mpeg4", "-q:v", "3", "-bf", "2"}),
+                                     false,
+                                     false,
+                                     0,
+                                     120};
+const CopyMovie kMsMpeg4LongGop{
+    "MsMpeg4LongGop", ".avi", Every100({"-c:v", "msmpeg4", "-q:v", "3"}), false, false, 0, 120};
+const CopyMovie kH264LongGop{
+    "H264LongGop",
+    ".avi",
+    Every100({"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-bf", "0"}),
+    false,
+    false,
+    0,
+    120};
 const CopyMovie kWebmVp8{"WebmVp8", ".webm", Every12({"-c:v", "libvpx", "-b:v", "1M"}, "webm")};
 
 std::string Capture(const std::string& command) {

@@ -1,9 +1,9 @@
 // How a re-encoded head is shared out among encoders side by side.
+#include "media/stream_copy/head_stretches.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
-
-#include "media/stream_copy/head_stretches.h"
 
 namespace {
 

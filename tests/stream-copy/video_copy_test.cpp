@@ -199,8 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Sources, VideoCopyTest,
 /// The frames ffmpeg decodes as keyframes, by their places.
 std::vector<int64_t> KeyframePlaces(const std::string& path) {
     std::istringstream lines(copy_test::Capture(
-        "ffprobe -v error -select_streams v:0 -show_entries frame=key_frame -of csv=p=0 '" +
-        path + "'"));
+        "ffprobe -v error -select_streams v:0 -show_entries frame=key_frame -of csv=p=0 '" + path +
+        "'"));
     std::vector<int64_t> keys;
     int64_t place = 0;
     for (std::string line; std::getline(lines, line);)
