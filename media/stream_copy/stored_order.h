@@ -35,7 +35,8 @@ public:
     /// first packet shows as (MPEG-4 part 2's and MPEG-1/2's stored places tell where they
     /// show).
     std::vector<int64_t> Shows(int64_t first) const;
-    /// True when a copy can start at added packet `i` (an IDR picture of H.264).
+    /// True when a copy can start at added packet `i` (an IDR picture of H.264, an I-picture
+    /// starting a group of MPEG-1/2).
     bool StartsCopy(size_t i) const;
     /// The added packet before which every copy of them ends.
     size_t CopyLimit(const std::vector<int64_t>& shows) const;

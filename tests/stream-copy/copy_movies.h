@@ -22,7 +22,8 @@ inline constexpr int kFrames = 60;
 inline constexpr int kRate = 25;
 inline constexpr int kKeyInterval = 12;
 
-extern const CopyMovie kMpeg2, kMpeg1Ps, kMpeg2Ps, kMpeg2AviBFrames, kMjpeg, kMpeg4,
+extern const CopyMovie kMpeg2, kMpeg1Ps, kMpeg2Ps, kMpeg2AviBFrames, kMpeg1AviBFrames,
+    kMpeg1PsBFrames, kMpeg2Ts, kMpeg1Ts, kMpeg2AviClosedGop, kMpeg1AviClosedGop, kMjpeg, kMpeg4,
     kMpeg4GlobalHeader, kMpeg4BFrames, kMsMpeg4, kMsMpeg4Sound, kMpeg4Sound, kH264, kH264BFrames,
     kH264OpenGop, kMp4H264, kMp4H264BFrames, kMp4H264Aac, kWebmVp8;
 
@@ -36,6 +37,14 @@ std::vector<int64_t> KnownKeyframes(const CopyMovie& movie);
 /// The picture types of the movie's frames in showing order ('I', 'P', 'B'), as ffprobe reads
 /// them.
 std::string PictureTypes(const std::string& path);
+
+/// ffprobe's name of the first video stream's codec.
+std::string CodecOf(const std::string& path);
+
+/// True for MPEG-1 video in AVI, whose first frame ffmpeg times a frame before the rest (in
+/// the files it writes itself too): it learns only from the pictures after it that they can be
+/// held back.
+bool TimesFirstFrameEarly(const std::string& path);
 
 /// stdout of a shell command.
 std::string Capture(const std::string& command);
