@@ -358,24 +358,29 @@ INSTANTIATE_TEST_SUITE_P(Sources, CopyRefusalTest,
                                                    "this movie's video cannot be stored in AVI"}),
                          [](const auto& info) { return std::string(info.param.movie.name); });
 
-// A program stream with its sound, whose last pictures come without a time: a copy to its end,
-// from the middle of a group of pictures.
-TEST(CopySwitchTest, CopiesMpeg12ToTheUntimedEndOfAProgramStream) {
+// A program stream with its sound, whose last pictures come without a time: a copy of both to
+// its end, from the middle of a group of pictures.
+TEST(CopyBothTest, CopiesToTheUntimedEndOfAProgramStream) {
     const std::string source = TestMoviePath(TestMovie::MpegUntimedEnd);
     const int frames = 150, first = 130;
     copy_test::CopyRender render;
-    ASSERT_EQ(copy_test::BuildCut(source, first, frames - first, copy_test::kRate, false, render),
+    ASSERT_EQ(copy_test::BuildCut(source, first, frames - first, copy_test::kRate, true, render),
               S_OK);
     ASSERT_EQ(render.copy->SetCopy(0), S_OK);
+    ASSERT_EQ(render.copy->SetCopy(1), S_OK);
     LONG copied = 0, reencoded = 0;
     ASSERT_EQ(render.copy->GetCopyCounts(0, &copied, &reencoded), S_OK);
     EXPECT_EQ(copied, frames - 132);  // from the keyframe at 132
     EXPECT_EQ(reencoded, 2);
     const std::string target = TempFile("untimed-end.avi");
-    ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 1, target));
+    ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 2, target));
     render.engine->ScrapIt();
     const render_test::SavedFile file = render_test::ReadSavedFile(target);
     EXPECT_EQ(file.video_codec, "mpeg1video");
+    EXPECT_EQ(file.audio_codec, "mp2");
+    const double frame_s = 1.0 / copy_test::kRate;
+    EXPECT_NEAR(file.audio_length_s, (frames - first) * frame_s, 2 * frame_s);
+    EXPECT_NEAR(file.audio_start_s, file.video_start_s, frame_s);
     EXPECT_EQ(file.frames, render_test::FrameRun(first, frames - first));
     EXPECT_EQ(copy_test::Capture("ffmpeg -v error -nostdin -i '" + target + "' -f null - 2>&1"),
               "");
