@@ -40,8 +40,8 @@ struct CopyClip {
     guint64 copy_end = 0;  // the frames from here to the clip's end are re-encoded after the copy
     std::optional<StoredPacket> key_packet;  // the first copied packet, as the plan read it
     // Placed by what the pictures tell: frames stored out of showing order, or MPEG-1/2 out of
-    // another container than AVI (a program or transport stream, whose decoding times run
-    // ahead of the showing ones and whose seeks land anywhere in a group of pictures).
+    // a program or transport stream (whose decoding times run ahead of the showing ones and
+    // whose seeks land anywhere in a group of pictures).
     bool reordered = false;
     std::vector<size_t> run;  // reordered: the stored packets copied, counted from the keyframe
     GstClockTime key_stored = GST_CLOCK_TIME_NONE;  // reordered: the keyframe's stored time
@@ -65,6 +65,10 @@ constexpr char kOutOfOrder[] = "this movie's frames are stored out of showing or
 constexpr char kOpenGop[] = "this movie's keyframes start open groups of pictures";
 constexpr char kPackedBFrames[] = "this movie's B-frames are packed with the frames before them";
 constexpr char kMpeg4BFrames[] = " max-bframes=2";
+// Out of Matroska and MP4 files, where MPEG-1/2 pictures show is not read right yet (copies
+// came out a frame or two off).
+constexpr char kMpeg12Container[] =
+    "MPEG-1 and MPEG-2 video is copied only out of AVI files and program or transport streams";
 
 // Pictures read past a range's end: those stored later that show before one read are never
 // more than a decoder's picture buffer away.
@@ -104,7 +108,9 @@ HRESULT SeekToFrame(CopyClip& clip, guint64 k) {
 /// order, and why its first packets cannot be copied (empty when they can).
 HRESULT ScanStart(CopyClip& clip, const GstCaps* caps, std::string* why) {
     bool open_gop = false, first_in_group = false;
-    const bool mpeg12_stream = IsMpeg12(caps) && clip.stored->demuxer() != "avidemux";
+    const std::string demuxer = clip.stored->demuxer();
+    const bool mpeg12_stream = IsMpeg12(caps) && (demuxer == "mpegpsdemux" || demuxer == "tsdemux");
+    if (IsMpeg12(caps) && demuxer != "avidemux" && !mpeg12_stream) *why = kMpeg12Container;
     for (int i = 0; i < kOrderScanPackets && why->empty(); ++i) {
         std::optional<StoredPacket> packet;
         HRESULT hr = clip.stored->Next(&packet);

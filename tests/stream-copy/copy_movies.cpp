@@ -72,6 +72,8 @@ const CopyMovie kMpeg2Ts{"Mpeg2Ts", ".ts",
                          Every12({"-c:v", "mpeg2video", "-q:v", "3", "-bf", "2"}, "mpegts")};
 const CopyMovie kMpeg1Ts{"Mpeg1Ts", ".ts", Every12({"-c:v", "mpeg1video", "-q:v", "3"}, "mpegts")};
 const CopyMovie kMpeg2AviClosedGop{"Mpeg2AviClosedGop", ".avi", ClosedGops("mpeg2video")};
+const CopyMovie kMpeg2Mkv{"Mpeg2Mkv", ".mkv",
+                          Every12({"-c:v", "mpeg2video", "-q:v", "3", "-bf", "2"}, "matroska")};
 const CopyMovie kMpeg1AviClosedGop{"Mpeg1AviClosedGop", ".avi", ClosedGops("mpeg1video")};
 const CopyMovie kMsMpeg4{"MsMpeg4", ".avi", Every12({"-c:v", "msmpeg4", "-q:v", "3"}, "avi")};
 // With sound, ffmpeg's AVI writer leaves the second video chunk empty.

@@ -23,9 +23,9 @@ inline constexpr int kRate = 25;
 inline constexpr int kKeyInterval = 12;
 
 extern const CopyMovie kMpeg2, kMpeg1Ps, kMpeg2Ps, kMpeg2AviBFrames, kMpeg1AviBFrames,
-    kMpeg1PsBFrames, kMpeg2Ts, kMpeg1Ts, kMpeg2AviClosedGop, kMpeg1AviClosedGop, kMjpeg, kMpeg4,
-    kMpeg4GlobalHeader, kMpeg4BFrames, kMsMpeg4, kMsMpeg4Sound, kMpeg4Sound, kH264, kH264BFrames,
-    kH264OpenGop, kMp4H264, kMp4H264BFrames, kMp4H264Aac, kWebmVp8;
+    kMpeg1PsBFrames, kMpeg2Ts, kMpeg1Ts, kMpeg2AviClosedGop, kMpeg1AviClosedGop, kMpeg2Mkv, kMjpeg,
+    kMpeg4, kMpeg4GlobalHeader, kMpeg4BFrames, kMsMpeg4, kMsMpeg4Sound, kMpeg4Sound, kH264,
+    kH264BFrames, kH264OpenGop, kMp4H264, kMp4H264BFrames, kMp4H264Aac, kWebmVp8;
 
 /// The movie, made with ffmpeg (176 x 144, 25 fps, 60 frames of the frame-number picture) on
 /// first use.

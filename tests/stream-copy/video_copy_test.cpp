@@ -352,10 +352,13 @@ TEST_P(CopyRefusalTest, SaysWhyAndLeavesTheGroupDecoding) {
 }
 
 constexpr char kOpenGop[] = "this movie's keyframes start open groups of pictures";
+constexpr char kMpeg12Container[] =
+    "MPEG-1 and MPEG-2 video is copied only out of AVI files and program or transport streams";
 
 INSTANTIATE_TEST_SUITE_P(Sources, CopyRefusalTest,
                          ::testing::Values(Refusal{copy_test::kWebmVp8,
-                                                   "this movie's video cannot be stored in AVI"}),
+                                                   "this movie's video cannot be stored in AVI"},
+                                           Refusal{copy_test::kMpeg2Mkv, kMpeg12Container}),
                          [](const auto& info) { return std::string(info.param.movie.name); });
 
 // A program stream with its sound, whose last pictures come without a time: a copy of both to
