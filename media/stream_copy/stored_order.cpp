@@ -71,6 +71,10 @@ bool StoredOrder::StartsCopy(size_t i) const {
     return keyframes_[i] && (!sequence_ || pictures_[i].idr);
 }
 
+bool StoredOrder::Told() const {
+    return std::ranges::any_of(told_, [](int64_t t) { return t >= 0; });
+}
+
 size_t StoredOrder::CopyLimit(const std::vector<int64_t>& shows) const {
     if (sequence_ || mpeg12_) return shows.size();
     const size_t first_key = size_t(std::ranges::find(keyframes_, true) - keyframes_.begin());

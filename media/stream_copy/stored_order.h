@@ -40,6 +40,9 @@ public:
     bool StartsCopy(size_t i) const;
     /// The added packet before which every copy of them ends.
     size_t CopyLimit(const std::vector<int64_t>& shows) const;
+    /// True when an added MPEG-1/2 packet's showing frame was told apart from its stored
+    /// place: only then do the places of a stream whose decoding runs ahead come right.
+    bool Told() const;
 
 private:
     void AddMpeg12(GstBuffer* packet, int64_t place, int64_t told);

@@ -173,6 +173,7 @@ struct ScannedOrder {
     std::vector<GstClockTime> stored;
     std::vector<bool> starts;  // whether a copy can start at each
     size_t limit = 0;          // the packet before which every copy of them ends
+    bool told = false;         // a showing time was told apart from a stored one
 };
 
 /// Reads the stored packets from `from` on. A seek may land past a keyframe (a program
@@ -201,22 +202,32 @@ HRESULT ScanOrder(CopyClip& clip, GstClockTime from, ScannedOrder* scanned) {
     scanned->shows = order.Shows(shown_first);
     scanned->limit = order.CopyLimit(scanned->shows);
     for (size_t i = 0; i < order.size(); ++i) scanned->starts.push_back(order.StartsCopy(i));
+    scanned->told = order.Told();
     return S_OK;
 }
 
 /// The scan of the packets from a keyframe showing at or before the clip's first frame, or from
-/// the start: where a seek lands late, the scan is read again from earlier.
+/// the start: where a seek lands late, the scan is read again from earlier. A program or
+/// transport stream's scan must hold a picture that tells its showing time (the last ones of a
+/// program stream often do not), else its pictures' places are not known.
 HRESULT ScanOrderFromBefore(CopyClip& clip, ScannedOrder* scanned) {
     for (GstClockTime from = SeekTimeOf(clip, clip.span.first);;
          from = from > kSeekMargin ? from - kSeekMargin : 0) {
         HRESULT hr = ScanOrder(clip, from, scanned);
         if (FAILED(hr)) return hr;
         const std::vector<int64_t>& shows = scanned->shows;
-        if (from == 0 || (!shows.empty() && shows[0] <= int64_t(clip.span.first))) {
+        const bool placed = scanned->told || !clip.stream_origin;
+        if (placed && !shows.empty() && shows[0] <= int64_t(clip.span.first)) {
             clip.scan_from = from;
             return S_OK;
         }
-        GST_INFO("the seek for frame %" G_GUINT64_FORMAT " landed late: reading from earlier",
+        if (from == 0) {
+            if (!placed) return VFW_E_INVALID_FILE_FORMAT;
+            clip.scan_from = from;
+            return S_OK;
+        }
+        GST_INFO("the scan for frame %" G_GUINT64_FORMAT
+                 " starts late or tells no showing time: reading from earlier",
                  clip.span.first);
     }
 }

@@ -122,7 +122,8 @@ int BFramesBefore(const std::string& types, int k) {
 /// that is not a B-frame (with B-frames stored behind the frame they show before, a copy can
 /// end only where no frame shown within it is still to come), copied in between. A later
 /// keyframe stored ahead of fewer B-frames than the others (the short last group of ffmpeg's
-/// MPEG-4 files) ends the copy before the frames it is stored ahead of; MPEG-1/2's pictures
+/// MPEG-4 files) ends the copy before the frames it is stored ahead of (and starts none: the
+/// frames from it on are re-encoded too, counted as after the copy); MPEG-1/2's pictures
 /// tell where they show, and their copy goes on.
 media::CopySplit ExpectedSplit(const CopyMovie& movie, const std::string& types, int first,
                                int last) {
@@ -135,8 +136,9 @@ media::CopySplit ExpectedSplit(const CopyMovie& movie, const std::string& types,
         for (const int64_t k : keys) longest = std::max(longest, BFramesBefore(types, int(k)));
     int end = last;
     for (const int64_t k : keys)
-        if (k > key && k <= end && BFramesBefore(types, int(k)) < longest)
+        if (k >= key && k <= end && BFramesBefore(types, int(k)) < longest)
             end = int(k) - BFramesBefore(types, int(k)) - 1;
+    if (end < key) return {last - first + 1, 0, last - key + 1};  // nothing to copy from `key`
     while (types[size_t(end)] == 'B') --end;
     return {last - first + 1 - (end - key + 1), end - key + 1, last - end};
 }
@@ -151,14 +153,16 @@ struct Cut {
     int first, count;
 };
 
-// The last four end on B-frames (with x264's: I B B P B B P B B P B P): the one after a
-// keyframe, the one after a P-frame, the lone one before a group's last P-frame, and (with
-// MPEG-4's I B B P B B ...) the second of two.
-const Cut kCuts[] = {{"OnKeyframe", 12, 20},        {"MidGop", 17, 20},
-                     {"OneBeforeKeyframe", 23, 15}, {"NoKeyframeInside", 25, 5},
-                     {"ToTheEnd", 41, 19},          {"Short", 24, 3},
-                     {"EndAfterKeyframe", 12, 14},  {"EndAfterPFrame", 24, 5},
-                     {"EndOnLoneBFrame", 12, 23},   {"EndOnSecondBFrame", 12, 18}};
+// Four end on B-frames (with x264's: I B B P B B P B B P B P): the one after a keyframe, the
+// one after a P-frame, the lone one before a group's last P-frame, and (with MPEG-4's
+// I B B P B B ...) the second of two. ffmpeg's files with B-frames end on B I, the last
+// keyframe stored ahead of the B-frame: a copy of the two starts on it (MPEG-4's cannot), from
+// a seek that lands on it, where a program stream's pictures tell no showing time.
+const Cut kCuts[] = {
+    {"OnKeyframe", 12, 20},        {"MidGop", 17, 20},        {"OneBeforeKeyframe", 23, 15},
+    {"NoKeyframeInside", 25, 5},   {"ToTheEnd", 41, 19},      {"Short", 24, 3},
+    {"EndAfterKeyframe", 12, 14},  {"EndAfterPFrame", 24, 5}, {"EndOnLoneBFrame", 12, 23},
+    {"EndOnSecondBFrame", 12, 18}, {"LastTwo", 58, 2}};
 
 class VideoCopyTest : public ::testing::TestWithParam<CopyMovie> {};
 
@@ -217,7 +221,9 @@ TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
         }
         EXPECT_EQ(copy_test::Capture("ffmpeg -v error -nostdin -i '" + target + "' -f null - 2>&1"),
                   "");
-        EXPECT_EQ(TimingOffsets(target).size(), 1u);
+        // Two frames may tell ffmpeg no times: the last of B-frames has none, and the first of
+        // MPEG-1 in AVI is left out.
+        if (cut.count > 2) EXPECT_EQ(TimingOffsets(target).size(), 1u);
         EXPECT_TRUE(RunProgram({"gst-launch-1.0", "-q", "filesrc", "location=" + target, "!",
                                 "decodebin", "!", "fakesink"}));
         // GStreamer's frames, as the window shows them.
