@@ -104,6 +104,15 @@ HRESULT SeekToFrame(CopyClip& clip, guint64 k) {
     return clip.stored->SeekBefore(SeekTimeOf(clip, k));
 }
 
+/// Why MPEG-1/2 placed by its pictures' temporal references cannot be copied: they count from
+/// the start of their group, and a stream's showing times say where its first keyframe is.
+std::string WhyNotPlacedByPictures(const CopyClip& clip, bool mpeg12_stream, bool first_in_group) {
+    const bool origin = clip.stream_origin && GST_CLOCK_TIME_IS_VALID(*clip.stream_origin);
+    if (mpeg12_stream && !origin) return "this movie's first keyframe does not tell when it shows";
+    if (!first_in_group) return "this movie's MPEG video does not start with a group of pictures";
+    return "";
+}
+
 /// The stream headers of the file's first packet, whether its frames are stored out of showing
 /// order, and why its first packets cannot be copied (empty when they can).
 HRESULT ScanStart(CopyClip& clip, const GstCaps* caps, std::string* why) {
@@ -132,14 +141,10 @@ HRESULT ScanStart(CopyClip& clip, const GstCaps* caps, std::string* why) {
         else if (!GST_CLOCK_TIME_IS_VALID(packet->Time(true)))
             *why = "this movie's stored frames do not all tell their times";
     }
-    if (mpeg12_stream && why->empty() &&
-        (!clip.stream_origin || !GST_CLOCK_TIME_IS_VALID(*clip.stream_origin)))
-        *why = "this movie's first keyframe does not tell when it shows";
     clip.reordered = clip.reordered || mpeg12_stream;
     if (why->empty() && clip.reordered) *why = WhyNotInShowingOrder(caps, clip.headers);
-    // MPEG-1/2 pictures count where they show from the start of their group.
-    if (why->empty() && clip.reordered && IsMpeg12(caps) && !first_in_group)
-        *why = "this movie's MPEG video does not start with a group of pictures";
+    if (why->empty() && clip.reordered && IsMpeg12(caps))
+        *why = WhyNotPlacedByPictures(clip, mpeg12_stream, first_in_group);
     if (why->empty() && clip.reordered && open_gop) *why = kOpenGop;
     if (why->empty() && clip.reordered && ShowsBehindReferences(caps) && !clip.clock)
         *why = "this movie's pictures do not tell when they show";
