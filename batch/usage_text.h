@@ -38,13 +38,13 @@ COMPRESSION
         the AVI file as it is stored, frame-exact and without a generation of loss. A movie
         whose every frame is a keyframe (MJPEG, DV, uncompressed) has every frame copied;
         otherwise the frames from the first keyframe of the range on are copied and only
-        those before it are re-encoded, with the matching encoder (for H.264 and MPEG-4
-        with B-frames also the few after the last frame a copy can end on). MPEG-1/2 video
-        is copied out of AVI files when it has no B-frames (not yet out of .mpg files or
-        with B-frames). Sound is copied as it is (MP3, MP2, AC-3, PCM). A movie that cannot
-        be copied into AVI fails with the reason (for instance "this movie's video cannot be
-        stored in AVI"); the other inputs go on. The report says how many frames were
-        copied and how many re-encoded.
+        those before it are re-encoded, with the matching encoder (for H.264, MPEG-4 and
+        MPEG-1/2 with B-frames also the few after the last frame a copy can end on).
+        MPEG-1/2 video is copied out of AVI files, program streams (.mpg, .vob) and
+        transport streams (.ts). Sound is copied as it is (MP3, MP2, AC-3, PCM). A movie
+        that cannot be copied into AVI fails with the reason (for instance "this movie's
+        video cannot be stored in AVI"); the other inputs go on. The report says how many
+        frames were copied and how many re-encoded.
     --list-codecs
         Prints the video and audio compressors, name and identifier, and exits. Each list
         starts with Direct stream copy (copy) and <<< No Compression >>>.

@@ -82,7 +82,7 @@ HRESULT ReadKeyframes(const std::string& path, std::vector<int64_t>* keyframes,
     if (!in_order && order && order->readable()) shows = ShownFromZero(order->Shows(0));
     if (mpeg12 && !shows.empty()) {
         for (size_t i = 0; i < shows.size(); ++i)
-            if (stored_keys[i]) keyframes->push_back(shows[i]);
+            if (order->StartsCopy(i)) keyframes->push_back(shows[i]);
     } else {
         const GstClockTime origin = in_order ? stored_first : shown_first;
         for (const StoredPacket& key : keys) {

@@ -79,7 +79,9 @@ std::optional<Picture> ReadPicture(const uint8_t* data, size_t size) {
         if (data[at] != kPicture) continue;
         mpeg4::BitReader r(data + at + 1, size - at - 1);
         picture.temporal_reference = r.Read(10);
-        picture.b_picture = r.Read(3) == 3;
+        const uint32_t type = r.Read(3);
+        picture.b_picture = type == 3;
+        picture.intra = type == 1;
         if (r.overrun) return std::nullopt;
         return picture;
     }

@@ -35,6 +35,7 @@ struct Picture {
     bool starts_group = false;  ///< a group-of-pictures header comes before it
     bool b_picture = false;
     uint32_t temporal_reference = 0;
+    bool intra = false;  ///< an I-picture
 };
 
 /// The picture in a packet; nothing when it holds no picture header.

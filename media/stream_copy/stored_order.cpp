@@ -66,7 +66,13 @@ std::vector<int64_t> StoredOrder::Shows(int64_t first) const {
 }
 
 bool StoredOrder::StartsCopy(size_t i) const {
+    // MPEG-1/2 by the picture alone: a parser may flag the last packet of a file as a keyframe.
+    if (mpeg12_) return mpeg12_pictures_[i].starts_group && mpeg12_pictures_[i].intra;
     return keyframes_[i] && (!sequence_ || pictures_[i].idr);
+}
+
+bool StoredOrder::Told() const {
+    return std::ranges::any_of(told_, [](int64_t t) { return t >= 0; });
 }
 
 size_t StoredOrder::CopyLimit(const std::vector<int64_t>& shows) const {

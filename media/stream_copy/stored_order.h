@@ -35,10 +35,14 @@ public:
     /// first packet shows as (MPEG-4 part 2's and MPEG-1/2's stored places tell where they
     /// show).
     std::vector<int64_t> Shows(int64_t first) const;
-    /// True when a copy can start at added packet `i` (an IDR picture of H.264).
+    /// True when a copy can start at added packet `i` (an IDR picture of H.264, an I-picture
+    /// starting a group of MPEG-1/2).
     bool StartsCopy(size_t i) const;
     /// The added packet before which every copy of them ends.
     size_t CopyLimit(const std::vector<int64_t>& shows) const;
+    /// True when an added MPEG-1/2 packet's showing frame was told apart from its stored
+    /// place: only then do the places of a stream whose decoding runs ahead come right.
+    bool Told() const;
 
 private:
     void AddMpeg12(GstBuffer* packet, int64_t place, int64_t told);

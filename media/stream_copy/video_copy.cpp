@@ -40,10 +40,16 @@ struct CopyClip {
     guint64 key = 0;       // the first copied frame; the clip's end when it has none to copy
     guint64 copy_end = 0;  // the frames from here to the clip's end are re-encoded after the copy
     std::optional<StoredPacket> key_packet;  // the first copied packet, as the plan read it
-    bool reordered = false;                  // frames stored out of showing order
+    // Placed by what the pictures tell: frames stored out of showing order, or MPEG-1/2 out of
+    // a program or transport stream (whose decoding times run ahead of the showing ones and
+    // whose seeks land anywhere in a group of pictures).
+    bool reordered = false;
     std::vector<size_t> run;  // reordered: the stored packets copied, counted from the keyframe
     GstClockTime key_stored = GST_CLOCK_TIME_NONE;  // reordered: the keyframe's stored time
-    std::optional<Mpeg4Clock> clock;                // MPEG-4 part 2: the pictures' own clock
+    GstClockTime scan_from = 0;  // reordered: where the plan's scan, and so the copy, read from
+    // MPEG-1/2 out of a stream: where its first keyframe shows, the stored stream's frame 0.
+    std::optional<GstClockTime> stream_origin;
+    std::optional<Mpeg4Clock> clock;   // MPEG-4 part 2: the pictures' own clock
     std::future<EncodedStretch> head;  // the frames before the keyframe, encoded on their own
                                        // thread from the plan on; waited for when destroyed
     guint64 end() const { return span.first + span.count; }
@@ -60,11 +66,10 @@ constexpr char kOutOfOrder[] = "this movie's frames are stored out of showing or
 constexpr char kOpenGop[] = "this movie's keyframes start open groups of pictures";
 constexpr char kPackedBFrames[] = "this movie's B-frames are packed with the frames before them";
 constexpr char kMpeg4BFrames[] = " max-bframes=2";
-// Not yet frame-exact in every cut: GStreamer's decoding of B-frames copied from MPEG-1/2, and
-// where a copy out of a program stream starts.
-constexpr char kMpeg12BFrames[] = "copying MPEG-1 and MPEG-2 video with B-frames is not available";
-constexpr char kMpeg12Stream[] =
-    "copying MPEG-1 and MPEG-2 video out of a program or transport stream is not available";
+// Out of Matroska and MP4 files, where MPEG-1/2 pictures show is not read right yet (copies
+// came out a frame or two off).
+constexpr char kMpeg12Container[] =
+    "MPEG-1 and MPEG-2 video is copied only out of AVI files and program or transport streams";
 
 // Pictures read past a range's end: those stored later that show before one read are never
 // more than a decoder's picture buffer away.
@@ -90,16 +95,32 @@ int64_t ToldFrameOf(const StoredPacket& packet, const PictureFacts& facts) {
     return both ? FrameOf(packet.shows, facts) : -1;
 }
 
-HRESULT SeekToFrame(CopyClip& clip, guint64 k) {
+/// Where a seek for frame `k` goes to.
+GstClockTime SeekTimeOf(const CopyClip& clip, guint64 k) {
     const GstClockTime t = clip.facts.origin + FrameTime(k, clip.facts.num, clip.facts.den);
-    return clip.stored->SeekBefore(t > kSeekMargin ? t - kSeekMargin : 0);
+    return t > kSeekMargin ? t - kSeekMargin : 0;
+}
+
+HRESULT SeekToFrame(CopyClip& clip, guint64 k) {
+    return clip.stored->SeekBefore(SeekTimeOf(clip, k));
+}
+
+/// Why MPEG-1/2 placed by its pictures' temporal references cannot be copied: they count from
+/// the start of their group, and a stream's showing times say where its first keyframe is.
+std::string WhyNotPlacedByPictures(const CopyClip& clip, bool mpeg12_stream, bool first_in_group) {
+    const bool origin = clip.stream_origin && GST_CLOCK_TIME_IS_VALID(*clip.stream_origin);
+    if (mpeg12_stream && !origin) return "this movie's first keyframe does not tell when it shows";
+    if (!first_in_group) return "this movie's MPEG video does not start with a group of pictures";
+    return "";
 }
 
 /// The stream headers of the file's first packet, whether its frames are stored out of showing
 /// order, and why its first packets cannot be copied (empty when they can).
 HRESULT ScanStart(CopyClip& clip, const GstCaps* caps, std::string* why) {
-    bool open_gop = false;
-    if (IsMpeg12(caps) && clip.stored->demuxer() != "avidemux") *why = kMpeg12Stream;
+    bool open_gop = false, first_in_group = false;
+    const std::string demuxer = clip.stored->demuxer();
+    const bool mpeg12_stream = IsMpeg12(caps) && (demuxer == "mpegpsdemux" || demuxer == "tsdemux");
+    if (IsMpeg12(caps) && demuxer != "avidemux" && !mpeg12_stream) *why = kMpeg12Container;
     for (int i = 0; i < kOrderScanPackets && why->empty(); ++i) {
         std::optional<StoredPacket> packet;
         HRESULT hr = clip.stored->Next(&packet);
@@ -108,18 +129,23 @@ HRESULT ScanStart(CopyClip& clip, const GstCaps* caps, std::string* why) {
         if (i == 0) {
             clip.headers = StreamHeadersOf(caps, packet->buffer.Get());
             *why = WhyNotMatched(caps, clip.headers);
+            first_in_group = StartsGroupOfPictures(caps, packet->buffer.Get());
             if (ShowsBehindReferences(caps))
                 clip.clock = ClockOf(clip.headers, packet->buffer.Get());
         }
         clip.reordered = clip.reordered || ShowsOutOfOrder(caps, packet->buffer.Get());
+        if (mpeg12_stream && packet->keyframe && !clip.stream_origin)
+            clip.stream_origin = packet->shows;
         open_gop = open_gop || (packet->keyframe && StartsOpenGop(caps, packet->buffer.Get()));
         if (HoldsSeveralPictures(caps, packet->buffer.Get()))
             *why = kPackedBFrames;
         else if (!GST_CLOCK_TIME_IS_VALID(packet->Time(true)))
             *why = "this movie's stored frames do not all tell their times";
     }
+    clip.reordered = clip.reordered || mpeg12_stream;
     if (why->empty() && clip.reordered) *why = WhyNotInShowingOrder(caps, clip.headers);
-    if (why->empty() && clip.reordered && IsMpeg12(caps)) *why = kMpeg12BFrames;
+    if (why->empty() && clip.reordered && IsMpeg12(caps))
+        *why = WhyNotPlacedByPictures(clip, mpeg12_stream, first_in_group);
     if (why->empty() && clip.reordered && open_gop) *why = kOpenGop;
     if (why->empty() && clip.reordered && ShowsBehindReferences(caps) && !clip.clock)
         *why = "this movie's pictures do not tell when they show";
@@ -146,26 +172,70 @@ HRESULT FindKey(CopyClip& clip) {
     return hr;
 }
 
-/// The stored packets from the keyframe before the clip's first frame to those that can show
-/// in it: where each shows, their stored times, and the first one's showing frame.
-HRESULT ScanOrder(CopyClip& clip, StoredOrder& order, std::vector<GstClockTime>* stored,
-                  int64_t* shown_first) {
+/// The stored packets read from one seek, from the first keyframe on to those that can show in
+/// the clip: where each shows and their stored times.
+struct ScannedOrder {
+    std::vector<int64_t> shows;
+    std::vector<GstClockTime> stored;
+    std::vector<bool> starts;  // whether a copy can start at each
+    size_t limit = 0;          // the packet before which every copy of them ends
+    bool told = false;         // a showing time was told apart from a stored one
+};
+
+/// Reads the stored packets from `from` on. A seek may land past a keyframe (a program
+/// stream's does): the scan starts at the next one.
+HRESULT ScanOrder(CopyClip& clip, GstClockTime from, ScannedOrder* scanned) {
     const GstCaps* caps = clip.stored->caps();
+    StoredOrder order(caps, clip.headers);
     const int64_t last = int64_t(clip.end()) - 1;
-    HRESULT hr = SeekToFrame(clip, clip.span.first);
+    int64_t shown_first = -1;
+    *scanned = {};
+    HRESULT hr = clip.stored->SeekBefore(from);
     while (SUCCEEDED(hr)) {
         std::optional<StoredPacket> packet;
         hr = clip.stored->Next(&packet);
         if (FAILED(hr) || !packet) break;
+        if (order.size() == 0 && !packet->keyframe) continue;
         const int64_t place = PlaceOf(packet->Time(true), clip.facts);
         if (place > last + int64_t(kReorderWindow)) break;
-        if (stored->empty()) *shown_first = FrameOf(packet->Time(false), clip.facts);
+        if (order.size() == 0) shown_first = FrameOf(packet->Time(false), clip.facts);
         order.Add(caps, packet->buffer.Get(), place, packet->keyframe,
                   ToldFrameOf(*packet, clip.facts));
         if (!order.readable()) return VFW_E_INVALID_FILE_FORMAT;
-        stored->push_back(packet->Time(true));
+        scanned->stored.push_back(packet->Time(true));
     }
-    return hr;
+    if (FAILED(hr)) return hr;
+    scanned->shows = order.Shows(shown_first);
+    scanned->limit = order.CopyLimit(scanned->shows);
+    for (size_t i = 0; i < order.size(); ++i) scanned->starts.push_back(order.StartsCopy(i));
+    scanned->told = order.Told();
+    return S_OK;
+}
+
+/// The scan of the packets from a keyframe showing at or before the clip's first frame, or from
+/// the start: where a seek lands late, the scan is read again from earlier. A program or
+/// transport stream's scan must hold a picture that tells its showing time (the last ones of a
+/// program stream often do not), else its pictures' places are not known.
+HRESULT ScanOrderFromBefore(CopyClip& clip, ScannedOrder* scanned) {
+    for (GstClockTime from = SeekTimeOf(clip, clip.span.first);;
+         from = from > kSeekMargin ? from - kSeekMargin : 0) {
+        HRESULT hr = ScanOrder(clip, from, scanned);
+        if (FAILED(hr)) return hr;
+        const std::vector<int64_t>& shows = scanned->shows;
+        const bool placed = scanned->told || !clip.stream_origin;
+        if (placed && !shows.empty() && shows[0] <= int64_t(clip.span.first)) {
+            clip.scan_from = from;
+            return S_OK;
+        }
+        if (from == 0) {
+            if (!placed) return VFW_E_INVALID_FILE_FORMAT;
+            clip.scan_from = from;
+            return S_OK;
+        }
+        GST_INFO("the scan for frame %" G_GUINT64_FORMAT
+                 " starts late or tells no showing time: reading from earlier",
+                 clip.span.first);
+    }
 }
 
 /// With frames stored out of showing order: the first keyframe showing at or after the clip's
@@ -173,16 +243,14 @@ HRESULT ScanOrder(CopyClip& clip, StoredOrder& order, std::vector<GstClockTime>*
 /// unbroken run up to at most the clip's last frame. The pictures say where each shows.
 HRESULT FindReorderedRun(CopyClip& clip) {
     clip.key = clip.copy_end = clip.end();
-    StoredOrder order(clip.stored->caps(), clip.headers);
-    std::vector<GstClockTime> stored;
-    int64_t shown_first = -1;
-    HRESULT hr = ScanOrder(clip, order, &stored, &shown_first);
+    ScannedOrder scanned;
+    HRESULT hr = ScanOrderFromBefore(clip, &scanned);
     if (FAILED(hr)) return hr;
-    const std::vector<int64_t> shows = order.Shows(shown_first);
-    const size_t limit = order.CopyLimit(shows);
+    const std::vector<int64_t>& shows = scanned.shows;
+    const size_t limit = scanned.limit;
     const int64_t first = int64_t(clip.span.first), last = int64_t(clip.end()) - 1;
     size_t k = 0;
-    while (k < limit && !(order.StartsCopy(k) && shows[k] >= first)) ++k;
+    while (k < limit && !(scanned.starts[k] && shows[k] >= first)) ++k;
     if (k == limit || shows[k] > last) return S_OK;
     const CopyRun run = ContiguousRun(
         std::vector<int64_t>(shows.begin() + ptrdiff_t(k), shows.begin() + ptrdiff_t(limit)),
@@ -190,7 +258,7 @@ HRESULT FindReorderedRun(CopyClip& clip) {
     clip.key = guint64(shows[k]);
     clip.copy_end = guint64(run.last + 1);
     clip.run = run.packets;
-    clip.key_stored = stored[k];
+    clip.key_stored = scanned.stored[k];
     return S_OK;
 }
 
@@ -334,7 +402,9 @@ private:
             pending_ = std::exchange(clip.key_packet, std::nullopt);
             return S_OK;
         }
-        return SeekToFrame(clip, clip.key);
+        // Where the plan read the run from: the same packets come again.
+        return clip.reordered ? clip.stored->SeekBefore(clip.scan_from)
+                              : SeekToFrame(clip, clip.key);
     }
 
     HRESULT TakeHead(CopyClip& clip) {
@@ -371,9 +441,10 @@ private:
             const size_t place = stored_next_++;
             if (place != clip.run[copied_]) continue;
             GstBuffer* buffer = packet->buffer.Detach();
+            const bool group = StartsGroupOfPictures(stored_caps_.Get(), buffer);
             if (copied_ == 0) reference_shift_ = ShownBefore(stored_caps_.Get(), buffer);
-            if (copied_ > 0 && packet->keyframe) reference_shift_ = 0;  // the next group
-            if (copied_++ == 0 || (packet->keyframe && IsMpeg12(stored_caps_.Get())))
+            if (copied_ > 0 && group) reference_shift_ = 0;  // the next group
+            if (copied_++ == 0 || group)
                 buffer = WithStreamHeaders(stored_caps_.Get(), buffer, clip.headers);
             // The leading B-frames of the first group are left out: its pictures count from 0.
             buffer = WithEarlierReference(stored_caps_.Get(), buffer, reference_shift_);
@@ -402,7 +473,6 @@ private:
                 Push(src, empty, clip.facts);
                 return S_OK;
             }
-            const bool keyframe = pending_->keyframe;
             GstBuffer* packet = pending_->buffer.Detach();
             pending_.reset();
             if (ShowsOutOfOrder(stored_caps_.Get(), packet)) {
@@ -412,7 +482,7 @@ private:
             }
             // After the re-encoded frames, the decoder needs the file's own stream headers;
             // each group of MPEG-1/2 pictures gets them, so that the file can be cut again.
-            if (copied_ == 1 || (keyframe && IsMpeg12(stored_caps_.Get())))
+            if (copied_ == 1 || StartsGroupOfPictures(stored_caps_.Get(), packet))
                 packet = WithStreamHeaders(stored_caps_.Get(), packet, clip.headers);
             Push(src, packet, clip.facts);
             return S_OK;
@@ -503,6 +573,7 @@ HRESULT VideoCopy::Plan(PictureFactsCache& pictures) {
         HRESULT hr = pictures.Of(clip.plan.path, &clip.facts);
         if (FAILED(hr)) return hr;
         if (clip.facts.num <= 0) return E_INVALIDARG;
+        if (clip.stream_origin) clip.facts.origin = *clip.stream_origin;
         clip.span = SpanOf(clip.plan, clip.facts.num, clip.facts.den);
         if (clip.span.count == 0 || clip.span.first >= clip.facts.frames) return E_INVALIDARG;
         clip.key = clip.span.first;

@@ -347,6 +347,13 @@ std::vector<uint8_t> BytesOf(GstBuffer* buffer) {
     return bytes;
 }
 
+bool StartsGroupOfPictures(const GstCaps* stored, GstBuffer* packet) {
+    if (FamilyOf(stored) != Family::Mpeg12) return false;
+    const std::vector<uint8_t> bytes = BytesOf(packet);
+    const auto picture = mpeg12::ReadPicture(bytes.data(), bytes.size());
+    return picture && picture->starts_group;
+}
+
 uint32_t ShownBefore(const GstCaps* stored, GstBuffer* keyframe) {
     if (FamilyOf(stored) != Family::Mpeg12) return 0;
     const std::vector<uint8_t> bytes = BytesOf(keyframe);

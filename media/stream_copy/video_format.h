@@ -75,6 +75,9 @@ HRESULT JoinEncodedFrames(const GstCaps* stored, const std::string& headers,
 /// A copy of the bytes of a stored packet; empty when it cannot be read.
 std::vector<uint8_t> BytesOf(GstBuffer* buffer);
 
+/// True for an MPEG-1/2 packet whose picture starts a group of pictures.
+bool StartsGroupOfPictures(const GstCaps* stored, GstBuffer* packet);
+
 /// For MPEG-1/2, how many pictures of the group `keyframe` starts show before it (its temporal
 /// reference); 0 for other formats.
 uint32_t ShownBefore(const GstCaps* stored, GstBuffer* keyframe);

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <sstream>
+#include <utility>
 
 #include "movie_maker.h"
 
@@ -35,6 +35,15 @@ std::vector<std::string> X264(BFrames b_frames, const char* muxer) {
     return Every12(codec, muxer);
 }
 
+/// MPEG-1/2 in AVI with B-frames in closed groups of pictures: each group ends on a P-frame
+/// (I B B P B B P B B P B P), so no B-frame reaches back across a keyframe. ffmpeg's scene
+/// change detection cannot go with closed groups; strict groups keep them 12 frames long.
+std::vector<std::string> ClosedGops(const char* codec) {
+    return {"-c:v",        codec,   "-q:v",          "3",           "-bf", "2",
+            "-flags",      "+cgop", "-mpv_flags",    "+strict_gop", "-g",  "12",
+            "-keyint_min", "12",    "-sc_threshold", "1000000000",  "-f",  "avi"};
+}
+
 }  // namespace
 
 const CopyMovie kMjpeg{"Mjpeg", ".avi", {"-c:v", "mjpeg", "-q:v", "3", "-f", "avi"}, true};
@@ -55,6 +64,17 @@ const CopyMovie kMpeg2Ps{"Mpeg2Ps", ".mpg",
                          Every12({"-c:v", "mpeg2video", "-q:v", "3", "-bf", "2"}, "mpeg")};
 const CopyMovie kMpeg2AviBFrames{"Mpeg2AviBFrames", ".avi",
                                  Every12({"-c:v", "mpeg2video", "-q:v", "3", "-bf", "2"}, "avi")};
+const CopyMovie kMpeg1AviBFrames{"Mpeg1AviBFrames", ".avi",
+                                 Every12({"-c:v", "mpeg1video", "-q:v", "3", "-bf", "2"}, "avi")};
+const CopyMovie kMpeg1PsBFrames{"Mpeg1PsBFrames", ".mpg",
+                                Every12({"-c:v", "mpeg1video", "-q:v", "3", "-bf", "2"}, "mpeg")};
+const CopyMovie kMpeg2Ts{"Mpeg2Ts", ".ts",
+                         Every12({"-c:v", "mpeg2video", "-q:v", "3", "-bf", "2"}, "mpegts")};
+const CopyMovie kMpeg1Ts{"Mpeg1Ts", ".ts", Every12({"-c:v", "mpeg1video", "-q:v", "3"}, "mpegts")};
+const CopyMovie kMpeg2AviClosedGop{"Mpeg2AviClosedGop", ".avi", ClosedGops("mpeg2video")};
+const CopyMovie kMpeg2Mkv{"Mpeg2Mkv", ".mkv",
+                          Every12({"-c:v", "mpeg2video", "-q:v", "3", "-bf", "2"}, "matroska")};
+const CopyMovie kMpeg1AviClosedGop{"Mpeg1AviClosedGop", ".avi", ClosedGops("mpeg1video")};
 const CopyMovie kMsMpeg4{"MsMpeg4", ".avi", Every12({"-c:v", "msmpeg4", "-q:v", "3"}, "avi")};
 // With sound, ffmpeg's AVI writer leaves the second video chunk empty.
 std::vector<std::string> WithSound(const char* codec) {
@@ -144,25 +164,43 @@ std::string PictureTypes(const std::string& path) {
     return types;
 }
 
+std::string CodecOf(const std::string& path) {
+    std::string name = Capture(
+        "ffprobe -v error -select_streams v:0 -show_entries "
+        "stream=codec_name -of csv=p=0 '" +
+        path + "'");
+    return name.substr(0, name.find_first_of(",\n"));  // side data may follow
+}
+
+bool TimesFirstFrameEarly(const std::string& path) {
+    return path.ends_with(".avi") && CodecOf(path) == "mpeg1video";
+}
+
 std::vector<int64_t> KnownKeyframes(const CopyMovie& movie) {
+    const std::string path = CopyMoviePath(movie);
     const std::string frames = Capture(
         "ffprobe -v error -select_streams v:0 -show_entries "
         "frame=key_frame,best_effort_timestamp_time"
         " -of csv=p=0 '" +
-        CopyMoviePath(movie) + "'");
-    std::vector<int64_t> keys;
-    std::optional<double> first;
+        path + "'");
+    std::vector<std::pair<bool, double>> shown;  // whether a keyframe, and when
     double t = 0;
     std::istringstream lines(frames);
     for (std::string line; std::getline(lines, line);) {
         const size_t comma = line.find(',');
         if (comma == std::string::npos) continue;  // a frame's side data
-        const std::string time = line.substr(comma + 1);
+        const std::string time = line.substr(comma + 1, line.find(',', comma + 1) - comma - 1);
         // A frame without a time (the last of a stream with B-frames) follows the one before.
         t = time.empty() || time == "N/A" ? t + 1.0 / kRate : std::atof(time.c_str());
-        if (!first) first = t;
-        if (line[0] == '1') keys.push_back(std::llround((t - *first) * kRate));
+        shown.emplace_back(line[0] == '1', t);
     }
+    if (shown.size() < 2) return {};
+    const double first =
+        TimesFirstFrameEarly(path) ? shown[1].second - 1.0 / kRate : shown[0].second;
+    std::vector<int64_t> keys;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].first)
+            keys.push_back(i == 0 ? 0 : std::llround((shown[i].second - first) * kRate));
     return keys;
 }
 

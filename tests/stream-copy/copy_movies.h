@@ -26,9 +26,10 @@ struct CopyMovie {
 // 120 frames, a keyframe every 100: a head long enough to be made in stretches.
 extern const CopyMovie kMpeg4LongGop, kMpeg4BFramesLongGop, kMsMpeg4LongGop, kH264LongGop;
 
-extern const CopyMovie kMpeg2, kMpeg1Ps, kMpeg2Ps, kMpeg2AviBFrames, kMjpeg, kMpeg4,
-    kMpeg4GlobalHeader, kMpeg4BFrames, kMsMpeg4, kMsMpeg4Sound, kMpeg4Sound, kH264, kH264BFrames,
-    kH264OpenGop, kMp4H264, kMp4H264BFrames, kMp4H264Aac, kWebmVp8;
+extern const CopyMovie kMpeg2, kMpeg1Ps, kMpeg2Ps, kMpeg2AviBFrames, kMpeg1AviBFrames,
+    kMpeg1PsBFrames, kMpeg2Ts, kMpeg1Ts, kMpeg2AviClosedGop, kMpeg1AviClosedGop, kMpeg2Mkv, kMjpeg,
+    kMpeg4, kMpeg4GlobalHeader, kMpeg4BFrames, kMsMpeg4, kMsMpeg4Sound, kMpeg4Sound, kH264,
+    kH264BFrames, kH264OpenGop, kMp4H264, kMp4H264BFrames, kMp4H264Aac, kWebmVp8;
 
 /// The movie, made with ffmpeg (176 x 144, 25 fps, its frames of the frame-number picture) on
 /// first use.
@@ -40,6 +41,14 @@ std::vector<int64_t> KnownKeyframes(const CopyMovie& movie);
 /// The picture types of the movie's frames in showing order ('I', 'P', 'B'), as ffprobe reads
 /// them.
 std::string PictureTypes(const std::string& path);
+
+/// ffprobe's name of the first video stream's codec.
+std::string CodecOf(const std::string& path);
+
+/// True for MPEG-1 video in AVI, whose first frame ffmpeg times a frame before the rest (in
+/// the files it writes itself too): it learns only from the pictures after it that they can be
+/// held back.
+bool TimesFirstFrameEarly(const std::string& path);
 
 /// stdout of a shell command.
 std::string Capture(const std::string& command);

@@ -26,7 +26,9 @@ TEST_P(KeyframesTest, AreTheFramesDecodingCanStartFrom) {
 INSTANTIATE_TEST_SUITE_P(Movies, KeyframesTest,
                          ::testing::Values(copy_test::kMjpeg, copy_test::kMpeg4,
                                            copy_test::kMpeg4BFrames, copy_test::kMpeg4Sound,
-                                           copy_test::kH264, copy_test::kMp4H264BFrames),
+                                           copy_test::kH264, copy_test::kMp4H264BFrames,
+                                           copy_test::kMpeg2AviBFrames, copy_test::kMpeg1AviBFrames,
+                                           copy_test::kMpeg2Ps, copy_test::kMpeg2Ts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A copy ends where no frame stored before shows later: on an I- or P-frame of these.
@@ -45,7 +47,9 @@ TEST_P(CopyEndsTest, AreTheFramesThatAreNotBFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Movies, CopyEndsTest,
-                         ::testing::Values(copy_test::kH264BFrames, copy_test::kMp4H264BFrames),
+                         ::testing::Values(copy_test::kH264BFrames, copy_test::kMp4H264BFrames,
+                                           copy_test::kMpeg2AviBFrames,
+                                           copy_test::kMpeg2AviClosedGop, copy_test::kMpeg2Ps),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CopyEndsTest, AreLeftEmptyForFramesStoredInShowingOrder) {

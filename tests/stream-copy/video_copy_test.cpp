@@ -52,28 +52,61 @@ std::vector<std::string> PacketHashes(const std::string& path, bool slices_only)
     return hashes;
 }
 
-std::string CodecOf(const std::string& path) {
-    std::string name = copy_test::Capture(
-        "ffprobe -v error -select_streams v:0 -show_entries "
-        "stream=codec_name -of csv=p=0 '" +
-        path + "'");
-    return name.substr(0, name.find_first_of(",\n"));  // side data may follow
+/// The packets of the first video stream, in stored order, as they are stored.
+std::vector<std::string> Packets(const std::string& path) {
+    const std::string bytes = copy_test::Capture("ffmpeg -v error -nostdin -i '" + path +
+                                                 "' -map 0:v:0 -c copy -f data - 2>/dev/null");
+    std::istringstream sizes(copy_test::Capture(
+        "ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 '" + path +
+        "'"));
+    std::vector<std::string> packets;
+    size_t at = 0;
+    for (std::string size; std::getline(sizes, size) && at < bytes.size();) {
+        if (size.empty()) continue;  // after a packet's side data
+        const size_t n = std::min(size_t(std::atol(size.c_str())), bytes.size() - at);
+        packets.push_back(bytes.substr(at, n));
+        at += n;
+    }
+    return packets;
 }
+
+/// An MPEG-1/2 packet with its picture's temporal reference taken out: a copy counts the
+/// pictures of its first group of pictures from the keyframe, whose leading B-frames (shown
+/// before it) it leaves out.
+std::string WithoutTemporalReference(std::string packet) {
+    const size_t picture = packet.find(std::string("\0\0\1\0", 4));
+    if (picture != std::string::npos && picture + 5 < packet.size()) {
+        packet[picture + 4] = 0;
+        packet[picture + 5] = char(packet[picture + 5] & 0x3F);
+    }
+    return packet;
+}
+
+std::vector<std::string> Mpeg12Packets(const std::string& path) {
+    std::vector<std::string> packets = Packets(path);
+    for (std::string& packet : packets) packet = WithoutTemporalReference(packet);
+    return packets;
+}
+
+bool IsMpeg12(const std::string& codec) { return codec == "mpeg1video" || codec == "mpeg2video"; }
 
 /// How far each frame ffmpeg decodes is timed from its place: one number for a file whose
 /// frames come one frame apart. Frames without a time (the last of a stream with B-frames)
-/// are left out.
+/// are left out, and so is the first of MPEG-1 video in AVI, which ffmpeg times a frame before
+/// the rest, in the files it writes itself too.
 std::set<std::string> TimingOffsets(const std::string& path) {
     std::istringstream lines(copy_test::Capture(
         "ffprobe -v error -select_streams v:0 -show_entries frame=best_effort_timestamp -of "
         "csv=p=0 '" +
         path + "'"));
+    const int from = copy_test::TimesFirstFrameEarly(path) ? 1 : 0;
     std::set<std::string> offsets;
     int place = 0;
     for (std::string line; std::getline(lines, line);) {
         const std::string time = line.substr(0, line.find(','));  // side data may follow
         if (time.empty()) continue;
-        if (time != "N/A") offsets.insert(std::to_string(std::atoi(time.c_str()) - place));
+        if (time != "N/A" && place >= from)
+            offsets.insert(std::to_string(std::atoi(time.c_str()) - place));
         ++place;
     }
     return offsets;
@@ -91,7 +124,9 @@ int BFramesBefore(const std::string& types, int k) {
 /// that is not a B-frame (with B-frames stored behind the frame they show before, a copy can
 /// end only where no frame shown within it is still to come), copied in between. A later
 /// keyframe stored ahead of fewer B-frames than the others (the short last group of ffmpeg's
-/// MPEG-4 files) ends the copy before the frames it is stored ahead of.
+/// MPEG-4 files) ends the copy before the frames it is stored ahead of (and starts none: the
+/// frames from it on are re-encoded too, counted as after the copy); MPEG-1/2's pictures
+/// tell where they show, and their copy goes on.
 media::CopySplit ExpectedSplit(const CopyMovie& movie, const std::string& types, int first,
                                int last) {
     const std::vector<int64_t> keys = copy_test::KnownKeyframes(movie);
@@ -99,11 +134,13 @@ media::CopySplit ExpectedSplit(const CopyMovie& movie, const std::string& types,
     if (split.copied == 0) return split;
     const int key = first + int(split.reencoded);
     int longest = 0;
-    for (const int64_t k : keys) longest = std::max(longest, BFramesBefore(types, int(k)));
+    if (!IsMpeg12(copy_test::CodecOf(copy_test::CopyMoviePath(movie))))
+        for (const int64_t k : keys) longest = std::max(longest, BFramesBefore(types, int(k)));
     int end = last;
     for (const int64_t k : keys)
-        if (k > key && k <= end && BFramesBefore(types, int(k)) < longest)
+        if (k >= key && k <= end && BFramesBefore(types, int(k)) < longest)
             end = int(k) - BFramesBefore(types, int(k)) - 1;
+    if (end < key) return {last - first + 1, 0, last - key + 1};  // nothing to copy from `key`
     while (types[size_t(end)] == 'B') --end;
     return {last - first + 1 - (end - key + 1), end - key + 1, last - end};
 }
@@ -118,14 +155,16 @@ struct Cut {
     int first, count;
 };
 
-// The last four end on B-frames (with x264's: I B B P B B P B B P B P): the one after a
-// keyframe, the one after a P-frame, the lone one before a group's last P-frame, and (with
-// MPEG-4's I B B P B B ...) the second of two.
-const Cut kCuts[] = {{"OnKeyframe", 12, 20},        {"MidGop", 17, 20},
-                     {"OneBeforeKeyframe", 23, 15}, {"NoKeyframeInside", 25, 5},
-                     {"ToTheEnd", 41, 19},          {"Short", 24, 3},
-                     {"EndAfterKeyframe", 12, 14},  {"EndAfterPFrame", 24, 5},
-                     {"EndOnLoneBFrame", 12, 23},   {"EndOnSecondBFrame", 12, 18}};
+// Four end on B-frames (with x264's: I B B P B B P B B P B P): the one after a keyframe, the
+// one after a P-frame, the lone one before a group's last P-frame, and (with MPEG-4's
+// I B B P B B ...) the second of two. ffmpeg's files with B-frames end on B I, the last
+// keyframe stored ahead of the B-frame: a copy of the two starts on it (MPEG-4's cannot), from
+// a seek that lands on it, where a program stream's pictures tell no showing time.
+const Cut kCuts[] = {
+    {"OnKeyframe", 12, 20},        {"MidGop", 17, 20},        {"OneBeforeKeyframe", 23, 15},
+    {"NoKeyframeInside", 25, 5},   {"ToTheEnd", 41, 19},      {"Short", 24, 3},
+    {"EndAfterKeyframe", 12, 14},  {"EndAfterPFrame", 24, 5}, {"EndOnLoneBFrame", 12, 23},
+    {"EndOnSecondBFrame", 12, 18}, {"LastTwo", 58, 2}};
 
 class VideoCopyTest : public ::testing::TestWithParam<CopyMovie> {};
 
@@ -133,7 +172,11 @@ TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
     const CopyMovie& movie = GetParam();
     const std::string source = copy_test::CopyMoviePath(movie);
     const bool slices_only = source.ends_with(".mp4");
-    const std::vector<std::string> source_packets = PacketHashes(source, slices_only);
+    const bool mpeg12 = IsMpeg12(copy_test::CodecOf(source));
+    auto packets_of = [&](const std::string& path) {
+        return mpeg12 ? Mpeg12Packets(path) : PacketHashes(path, slices_only);
+    };
+    const std::vector<std::string> source_packets = packets_of(source);
     ASSERT_EQ(source_packets.size(), size_t(copy_test::kFrames));
     const std::string types = copy_test::PictureTypes(source);
     ASSERT_EQ(types.size(), size_t(copy_test::kFrames));
@@ -165,21 +208,25 @@ TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
         render.engine->ScrapIt();
         const render_test::SavedFile file = render_test::ReadSavedFile(target);
         EXPECT_EQ(file.frames, render_test::FrameRun(cut.first, cut.count));
-        EXPECT_EQ(file.video_codec, CodecOf(source));
+        EXPECT_EQ(file.video_codec, copy_test::CodecOf(source));
         EXPECT_EQ(file.frame_rate, "25/1");
-        const std::vector<std::string> packets = PacketHashes(target, slices_only);
+        const std::vector<std::string> packets = packets_of(target);
         ASSERT_EQ(packets.size(), size_t(cut.count));
         // Copied in stored order, each in its own place, less the B-frames stored behind the
         // keyframe (they show before it). Headers kept apart come before the first copied
-        // keyframe.
+        // keyframe. (A program or transport stream's are stored in the same order.)
         const int key = cut.first + head;
         for (int j = head + movie.headers_apart; j < head + int(split.copied); ++j) {
             const int stored = j == head ? key - BFramesBefore(types, key) : cut.first + j;
-            EXPECT_EQ(packets[size_t(j)], source_packets[size_t(stored)]) << "frame " << j;
+            EXPECT_TRUE(packets[size_t(j)] == source_packets[size_t(stored)]) << "frame " << j;
         }
         EXPECT_EQ(copy_test::Capture("ffmpeg -v error -nostdin -i '" + target + "' -f null - 2>&1"),
                   "");
-        EXPECT_EQ(TimingOffsets(target).size(), 1u);
+        // Two frames may tell ffmpeg no times: the last of B-frames has none, and the first of
+        // MPEG-1 in AVI is left out.
+        if (cut.count > 2) {
+            EXPECT_EQ(TimingOffsets(target).size(), 1u);
+        }
         EXPECT_TRUE(RunProgram({"gst-launch-1.0", "-q", "filesrc", "location=" + target, "!",
                                 "decodebin", "!", "fakesink"}));
         // GStreamer's frames, as the window shows them.
@@ -188,13 +235,16 @@ TEST_P(VideoCopyTest, CopiesFromTheFirstKeyframeAndReencodesTheFramesBefore) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, VideoCopyTest,
-                         ::testing::Values(copy_test::kMjpeg, copy_test::kMpeg4,
-                                           copy_test::kMpeg4GlobalHeader, copy_test::kMpeg4BFrames,
-                                           copy_test::kMsMpeg4, copy_test::kH264,
-                                           copy_test::kMp4H264, copy_test::kH264BFrames,
-                                           copy_test::kMp4H264BFrames, copy_test::kMpeg2),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sources, VideoCopyTest,
+    ::testing::Values(copy_test::kMjpeg, copy_test::kMpeg4, copy_test::kMpeg4GlobalHeader,
+                      copy_test::kMpeg4BFrames, copy_test::kMsMpeg4, copy_test::kH264,
+                      copy_test::kMp4H264, copy_test::kH264BFrames, copy_test::kMp4H264BFrames,
+                      copy_test::kMpeg2, copy_test::kMpeg2AviBFrames, copy_test::kMpeg2AviClosedGop,
+                      copy_test::kMpeg1AviBFrames, copy_test::kMpeg1AviClosedGop,
+                      copy_test::kMpeg1Ps, copy_test::kMpeg2Ps, copy_test::kMpeg1PsBFrames,
+                      copy_test::kMpeg2Ts, copy_test::kMpeg1Ts),
+    [](const auto& info) { return std::string(info.param.name); });
 
 /// The frames ffmpeg decodes as keyframes, by their places.
 std::vector<int64_t> KeyframePlaces(const std::string& path) {
@@ -377,27 +427,43 @@ TEST_P(CopyRefusalTest, SaysWhyAndLeavesTheGroupDecoding) {
 }
 
 constexpr char kOpenGop[] = "this movie's keyframes start open groups of pictures";
-constexpr char kMpeg12BFrames[] = "copying MPEG-1 and MPEG-2 video with B-frames is not available";
-constexpr char kMpeg12Stream[] =
-    "copying MPEG-1 and MPEG-2 video out of a program or transport stream is not available";
+constexpr char kMpeg12Container[] =
+    "MPEG-1 and MPEG-2 video is copied only out of AVI files and program or transport streams";
 
 INSTANTIATE_TEST_SUITE_P(Sources, CopyRefusalTest,
                          ::testing::Values(Refusal{copy_test::kWebmVp8,
                                                    "this movie's video cannot be stored in AVI"},
-                                           Refusal{copy_test::kMpeg1Ps, kMpeg12Stream},
-                                           Refusal{copy_test::kMpeg2Ps, kMpeg12Stream},
-                                           Refusal{copy_test::kMpeg2AviBFrames, kMpeg12BFrames}),
+                                           Refusal{copy_test::kMpeg2Mkv, kMpeg12Container}),
                          [](const auto& info) { return std::string(info.param.movie.name); });
 
-TEST(CopySwitchTest, RefusesMpeg12OutOfProgramStreams) {
+// A program stream with its sound, whose last pictures come without a time: a copy of both to
+// its end, from the middle of a group of pictures.
+TEST(CopyBothTest, CopiesToTheUntimedEndOfAProgramStream) {
+    const std::string source = TestMoviePath(TestMovie::MpegUntimedEnd);
+    const int frames = 150, first = 130;
     copy_test::CopyRender render;
-    ASSERT_EQ(copy_test::BuildCut(TestMoviePath(TestMovie::MpegUntimedEnd), 20, 10,
-                                  copy_test::kRate, false, render),
+    ASSERT_EQ(copy_test::BuildCut(source, first, frames - first, copy_test::kRate, true, render),
               S_OK);
-    BSTR reason = nullptr;
-    EXPECT_EQ(render.copy->CanCopy(0, &reason), S_FALSE);
-    EXPECT_EQ(Utf8FromBstr(reason), kMpeg12Stream);
-    SysFreeString(reason);
+    ASSERT_EQ(render.copy->SetCopy(0), S_OK);
+    ASSERT_EQ(render.copy->SetCopy(1), S_OK);
+    LONG copied = 0, reencoded = 0;
+    ASSERT_EQ(render.copy->GetCopyCounts(0, &copied, &reencoded), S_OK);
+    EXPECT_EQ(copied, frames - 132);  // from the keyframe at 132
+    EXPECT_EQ(reencoded, 2);
+    const std::string target = TempFile("untimed-end.avi");
+    ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 2, target));
+    render.engine->ScrapIt();
+    const render_test::SavedFile file = render_test::ReadSavedFile(target);
+    EXPECT_EQ(file.video_codec, "mpeg1video");
+    EXPECT_EQ(file.audio_codec, "mp2");
+    const double frame_s = 1.0 / copy_test::kRate;
+    EXPECT_NEAR(file.audio_length_s, (frames - first) * frame_s, 2 * frame_s);
+    EXPECT_NEAR(file.audio_start_s, file.video_start_s, frame_s);
+    EXPECT_EQ(file.frames, render_test::FrameRun(first, frames - first));
+    EXPECT_EQ(copy_test::Capture("ffmpeg -v error -nostdin -i '" + target + "' -f null - 2>&1"),
+              "");
+    EXPECT_EQ(ShownPictures(target, 0, frames - first),
+              render_test::FrameRun(first, frames - first));
 }
 
 // The B-frames stored after an open GOP's keyframe reach back across it: a copy cannot start
