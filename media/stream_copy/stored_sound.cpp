@@ -70,6 +70,13 @@ HRESULT StoredSound::Open(const std::string& path, GstClockTime timeout) {
     }
     // Packets are pulled as fast as they are read; the appsink's queue holds the demuxer back.
     gst_element_set_state(pipeline_.Get(), GST_STATE_PLAYING);
+    // Stream time as the detector's pictures have it, after the same accurate seek to the
+    // start: a transport stream's demuxer counts it from its own zero before such a seek and
+    // from the seek's target after it.
+    if (!gst_element_seek(pipeline_.Get(), 1.0, GST_FORMAT_TIME,
+                          GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                          GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_NONE, -1))
+        return E_FAIL;
     return LearnStreamTime();
 }
 

@@ -82,6 +82,13 @@ const SoundMovie kMpegMp2{
     {"-c:v", "mpeg1video", "-q:v", "5", "-c:a", "mp2", "-b:a", "192k", "-f", "mpeg"},
     48000,
     "mp2"};
+// A transport stream counts its times from its own zero, some 1.4 s before the first picture.
+const SoundMovie kTsMp2{
+    "TsMp2",
+    ".ts",
+    {"-c:v", "mpeg2video", "-q:v", "5", "-c:a", "mp2", "-b:a", "192k", "-f", "mpegts"},
+    48000,
+    "mp2"};
 const SoundMovie kMkvAc3{
     "MkvAc3",
     ".mkv",
@@ -172,10 +179,13 @@ SoundCopy CopySound(const std::string& movie, int first, int count, const std::s
 }
 
 std::vector<std::string> PacketHashes(const std::string& path) {
-    return Lines(
-        Capture("ffprobe -v error -select_streams a:0 -show_data_hash MD5 "
-                "-show_entries packet=data_hash -of csv=p=0 '" +
-                path + "' 2>/dev/null"));
+    std::vector<std::string> hashes =
+        Lines(Capture("ffprobe -v error -select_streams a:0 -show_data_hash MD5 "
+                      "-show_entries packet=data_hash -of csv=p=0 '" +
+                      path + "' 2>/dev/null"));
+    // A packet with side data (a transport stream's, now and then) has an empty field first.
+    for (std::string& hash : hashes) hash.erase(0, hash.find("MD5:"));
+    return hashes;
 }
 
 /// ffmpeg's complaints while decoding the whole file; empty when it decodes cleanly.
@@ -241,7 +251,7 @@ TEST_P(CompressedSoundCopyTest, CopiesTheStoredPacketsOfTheRange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CompressedSoundCopyTest,
-                         ::testing::Values(kAviMp3, kMpegMp2, kMkvAc3),
+                         ::testing::Values(kAviMp3, kMpegMp2, kTsMp2, kMkvAc3),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- PCM ----------------------------------------------------------------------------------------
