@@ -8,6 +8,7 @@
 
 #include "com/bstr.h"
 #include "com/object.h"
+#include "media/graph/relays.h"
 #include "media/gst_support.h"
 #include "media/stream_copy/sound_copy.h"
 #include "media/stream_copy/stream_copy.h"
@@ -105,6 +106,7 @@ public:
         GstElement* source = kind == 0 ? MakeVideoSource(&hr) : MakeSoundSource(&hr);
         if (!source) return hr;
         source = WithCapsTold(source);
+        FeedsMultiplexerDirectly(source);
         if (!PeerTakes(group.output.Get(), source)) {
             gst_object_unref(gst_object_ref_sink(source));
             return VFW_E_TYPE_NOT_ACCEPTED;
