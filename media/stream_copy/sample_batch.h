@@ -1,11 +1,14 @@
-// Packets taken from an appsink a batch at a time: each refill takes all that the sink holds,
-// so that a demuxer waiting on a full sink is woken once a batch, not once a packet. Private
-// to media/.
+// Packets taken from an appsink a batch at a time. A reader that waits for a batch, not for
+// each packet, and takes all that the sink holds, wakes and is woken by the demuxer's thread
+// once a batch rather than once a packet. Private to media/.
 #pragma once
 
 #include <gst/app/gstappsink.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 #include "media/gst_support.h"
 
@@ -13,6 +16,12 @@ namespace media {
 
 class SampleBatch {
 public:
+    SampleBatch() = default;
+    SampleBatch(const SampleBatch&) = delete;
+    SampleBatch& operator=(const SampleBatch&) = delete;
+
+    /// Counts what reaches `appsink`, so that Take can wait for a batch; before it streams.
+    void Watch(GstElement* appsink);
     /// The next sample, waiting up to `timeout` for one when none is held; null when none came
     /// (the sink at its end, or the wait over).
     GstSample* Take(GstAppSink* sink, GstClockTime timeout);
@@ -20,7 +29,16 @@ public:
     void Clear() { held_.clear(); }
 
 private:
+    static GstPadProbeReturn OnItem(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    void WaitForBatch();
+
     std::deque<GstRef<GstSample>> held_;
+    std::mutex mutex_;  // guards what the streaming thread counts below
+    std::condition_variable arrived_;
+    size_t queued_ = 0;  // packets in the sink, not yet taken
+    bool ended_ = false;
+    bool waiting_ = false;
+    std::atomic<bool> watched_ = false;
 };
 
 }  // namespace media

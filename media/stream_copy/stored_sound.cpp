@@ -116,6 +116,7 @@ void StoredSound::OnPadAdded(GstElement*, GstPad* pad, gpointer self) {
         g_object_set(sink, "sync", FALSE, "enable-last-sample", FALSE, "max-buffers", kPacketQueue,
                      nullptr);
         me->appsink_ = GstRef<GstElement>::Ref(sink);
+        if (sink) me->batch_.Watch(sink);
     } else {
         // The other streams' packets are dropped before their sink: a sink holding one while
         // the pipeline prerolls would hold the demuxer, and the sound would never come.

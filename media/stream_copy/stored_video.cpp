@@ -195,6 +195,7 @@ void StoredVideo::LinkVideo(GstPad* pad, GstCaps* caps) {
         std::lock_guard lock(mutex_);
         appsink_ = GstRef<GstElement>::Adopt(gst_bin_get_by_name(GST_BIN(bin), "packets"));
     }
+    if (appsink_) batch_.Watch(appsink_.Get());
     gst_bin_add(GST_BIN(pipeline_.Get()), bin);
     GstPad* sinkpad = gst_element_get_static_pad(bin, "sink");
     if (gst_pad_link(pad, sinkpad) != GST_PAD_LINK_OK)
