@@ -7,6 +7,7 @@ namespace media {
 namespace {
 
 constexpr char kRelayMark[] = "qv-relay";
+constexpr char kDirectMark[] = "qv-feeds-multiplexer-directly";
 // Enough for the streams to run apart by a second or two of compressed frames, or a few
 // uncompressed ones (a queue of raw pictures stops at its bytes).
 constexpr guint kRelayBuffers = 64;
@@ -21,6 +22,19 @@ bool IsMultiplexer(GstElement* element) {
 
 bool IsRelay(GstElement* element) {
     return element && g_object_get_data(G_OBJECT(element), kRelayMark) != nullptr;
+}
+
+/// Whether the element behind `pad`, through any ghost pads, is marked to feed directly.
+bool FedDirectly(GstPad* pad) {
+    GstRef<GstPad> at = GstRef<GstPad>::Ref(pad);
+    while (at) {
+        GstRef<GstElement> owner = GstRef<GstElement>::Adopt(gst_pad_get_parent_element(at.Get()));
+        if (owner && g_object_get_data(G_OBJECT(owner.Get()), kDirectMark)) return true;
+        at = GstRef<GstPad>::Adopt(GST_IS_GHOST_PAD(at.Get())
+                                       ? gst_ghost_pad_get_target(GST_GHOST_PAD(at.Get()))
+                                       : nullptr);
+    }
+    return false;
 }
 
 std::vector<GstRef<GstElement>> ElementsOf(GstElement* pipeline) {
@@ -69,12 +83,16 @@ std::vector<GstRef<GstElement>> PutInRelays(GstElement* pipeline) {
         if (!IsMultiplexer(element.Get())) continue;
         for (const GstRef<GstPad>& input : InputsOf(element.Get())) {
             GstRef<GstPad> peer = GstRef<GstPad>::Adopt(gst_pad_get_peer(input.Get()));
-            if (!peer) continue;
+            if (!peer || FedDirectly(peer.Get())) continue;
             if (GstElement* relay = RelayBetween(pipeline, peer.Get(), input.Get()))
                 relays.push_back(GstRef<GstElement>::Ref(relay));
         }
     }
     return relays;
+}
+
+void FeedsMultiplexerDirectly(GstElement* source) {
+    g_object_set_data(G_OBJECT(source), kDirectMark, GINT_TO_POINTER(1));
 }
 
 void TakeOutRelays(GstElement* pipeline, std::vector<GstRef<GstElement>>& relays) {

@@ -8,7 +8,9 @@
 
 #include "com/bstr.h"
 #include "com/object.h"
+#include "media/graph/relays.h"
 #include "media/gst_support.h"
+#include "media/stream_copy/copy_core.h"
 #include "media/stream_copy/sound_copy.h"
 #include "media/stream_copy/stream_copy.h"
 #include "media/stream_copy/video_copy.h"
@@ -104,11 +106,14 @@ public:
         if (!group.output) return E_UNEXPECTED;
         GstElement* source = kind == 0 ? MakeVideoSource(&hr) : MakeSoundSource(&hr);
         if (!source) return hr;
+        GstElement* appsrc = source;
         source = WithCapsTold(source);
+        FeedsMultiplexerDirectly(source);
         if (!PeerTakes(group.output.Get(), source)) {
             gst_object_unref(gst_object_ref_sink(source));
             return VFW_E_TYPE_NOT_ACCEPTED;
         }
+        if (kind == 1 || FeedsOnlyStoredPackets()) core_->Add(appsrc);
         hr = ReplaceGroup(bin_.Get(), group, source);
         state.copying = SUCCEEDED(hr);
         return hr;
@@ -162,6 +167,13 @@ private:
         return *state.check;
     }
 
+    /// Whether the video copy's streaming thread only passes packets on: frames re-encoded on it
+    /// (after the copy, or at a later clip's start) start pipelines whose threads would keep to
+    /// its processor too.
+    bool FeedsOnlyStoredPackets() const {
+        return groups_[size_t(GroupOf(0))].clips.size() == 1 && kinds_[0].counts.after == 0;
+    }
+
     GstElement* MakeVideoSource(HRESULT* result) {
         *result = video_.Plan(pictures_);
         if (FAILED(*result)) return nullptr;
@@ -209,6 +221,7 @@ private:
     PictureFactsCache pictures_;
     VideoCopy video_;
     Kind kinds_[2];
+    std::shared_ptr<CopyCore> core_ = std::make_shared<CopyCore>();
 };
 
 }  // namespace

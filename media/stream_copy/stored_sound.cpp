@@ -123,6 +123,7 @@ void StoredSound::OnPadAdded(GstElement*, GstPad* pad, gpointer self) {
         g_object_set(sink, "sync", FALSE, "enable-last-sample", FALSE, "max-buffers", kPacketQueue,
                      nullptr);
         me->appsink_ = GstRef<GstElement>::Ref(sink);
+        if (sink) me->batch_.Watch(sink);
     } else {
         // The other streams' packets are dropped before their sink: a sink holding one while
         // the pipeline prerolls would hold the demuxer, and the sound would never come.
@@ -176,6 +177,7 @@ HRESULT StoredSound::Seek(GstClockTime stream_time) {
     const bool ok =
         gst_element_seek(pipeline_.Get(), 1.0, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH,
                          GST_SEEK_TYPE_SET, gint64(stream_time), GST_SEEK_TYPE_NONE, -1);
+    batch_.Clear();
     return ok ? S_OK : E_FAIL;
 }
 
@@ -184,7 +186,7 @@ HRESULT StoredSound::Next(GstSample** packet) {
     GstAppSink* sink = GST_APP_SINK(appsink_.Get());
     const gint64 deadline_us = g_get_monotonic_time() + kPullTimeoutUs;
     for (;;) {
-        if ((*packet = gst_app_sink_try_pull_sample(sink, kPullPoll))) return S_OK;
+        if ((*packet = batch_.Take(sink, kPullPoll))) return S_OK;
         if (gst_app_sink_is_eos(sink)) return S_OK;
         const HRESULT hr = TakeError();
         if (FAILED(hr)) return hr;

@@ -14,6 +14,7 @@
 
 #include "com/types.h"
 #include "media/gst_support.h"
+#include "media/stream_copy/sample_batch.h"
 
 namespace media {
 
@@ -57,6 +58,7 @@ private:
     GstRef<GstElement> pipeline_;
     std::mutex mutex_;  // guards appsink_, set from a streaming thread
     GstRef<GstElement> appsink_;
+    SampleBatch batch_;  // packets taken from the appsink, not yet read
     bool told_no_sound_ = false;
     GstRef<GstCaps> caps_;
     std::optional<gint64> pts_to_stream_;

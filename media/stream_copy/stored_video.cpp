@@ -195,6 +195,7 @@ void StoredVideo::LinkVideo(GstPad* pad, GstCaps* caps) {
         std::lock_guard lock(mutex_);
         appsink_ = GstRef<GstElement>::Adopt(gst_bin_get_by_name(GST_BIN(bin), "packets"));
     }
+    if (appsink_) batch_.Watch(appsink_.Get());
     gst_bin_add(GST_BIN(pipeline_.Get()), bin);
     GstPad* sinkpad = gst_element_get_static_pad(bin, "sink");
     if (gst_pad_link(pad, sinkpad) != GST_PAD_LINK_OK)
@@ -227,16 +228,16 @@ HRESULT StoredVideo::WaitForPreroll() {
 HRESULT StoredVideo::SeekBefore(GstClockTime t) {
     const auto flags =
         GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE);
-    return gst_element_seek(pipeline_.Get(), 1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
-                            gint64(t), GST_SEEK_TYPE_NONE, -1)
-               ? S_OK
-               : E_FAIL;
+    const bool sought = gst_element_seek(pipeline_.Get(), 1.0, GST_FORMAT_TIME, flags,
+                                         GST_SEEK_TYPE_SET, gint64(t), GST_SEEK_TYPE_NONE, -1);
+    batch_.Clear();
+    return sought ? S_OK : E_FAIL;
 }
 
 HRESULT StoredVideo::Next(std::optional<StoredPacket>* packet) {
     packet->reset();
-    GstRef<GstSample> sample = GstRef<GstSample>::Adopt(
-        gst_app_sink_try_pull_sample(GST_APP_SINK(appsink_.Get()), kPullTimeout));
+    GstRef<GstSample> sample =
+        GstRef<GstSample>::Adopt(batch_.Take(GST_APP_SINK(appsink_.Get()), kPullTimeout));
     if (!sample) {
         if (gst_app_sink_is_eos(GST_APP_SINK(appsink_.Get()))) return S_OK;
         const HRESULT hr = TakePipelineError(pipeline_.Get());

@@ -12,6 +12,7 @@
 
 #include "com/types.h"
 #include "media/gst_support.h"
+#include "media/stream_copy/sample_batch.h"
 
 namespace media {
 
@@ -71,6 +72,7 @@ private:
     GstRef<GstElement> pipeline_;
     GstRef<GstElement> appsink_;  // set once, on the streaming thread that links the video
     GstRef<GstCaps> caps_;
+    SampleBatch batch_;         // packets taken from the appsink, not yet read
     mutable std::mutex mutex_;  // guards what the streaming threads record below
     std::string demuxer_;
     std::atomic<bool> has_sound_ = false;

@@ -152,15 +152,27 @@ HRESULT ScanStart(CopyClip& clip, const GstCaps* caps, std::string* why) {
     return S_OK;
 }
 
+/// Moves the stored stream to a keyframe at or before frame `k`, `packet` the first one from
+/// there. A seek to the frame's own time lands on it or on the keyframe before, a whole group
+/// nearer than one from the margin; only where it lands after the frame (or at the end) is the
+/// seek made from the margin.
+HRESULT SeekAtOrBefore(CopyClip& clip, guint64 k, std::optional<StoredPacket>* packet) {
+    HRESULT hr =
+        clip.stored->SeekBefore(clip.facts.origin + FrameTime(k, clip.facts.num, clip.facts.den));
+    if (SUCCEEDED(hr)) hr = clip.stored->Next(packet);
+    if (FAILED(hr) || (*packet && FrameOf((*packet)->Time(true), clip.facts) <= int64_t(k)))
+        return hr;
+    hr = SeekToFrame(clip, k);
+    return SUCCEEDED(hr) ? clip.stored->Next(packet) : hr;
+}
+
 /// The first keyframe at or after the clip's first frame, or its end; the keyframe's packet is
 /// kept, the stored stream left just after it, where the copy goes on.
 HRESULT FindKey(CopyClip& clip) {
     clip.key = clip.end();
-    HRESULT hr = SeekToFrame(clip, clip.span.first);
-    for (; SUCCEEDED(hr);) {
-        std::optional<StoredPacket> packet;
-        hr = clip.stored->Next(&packet);
-        if (FAILED(hr) || !packet) break;
+    std::optional<StoredPacket> packet;
+    HRESULT hr = SeekAtOrBefore(clip, clip.span.first, &packet);
+    for (; SUCCEEDED(hr) && packet; hr = clip.stored->Next(&packet)) {
         const int64_t k = FrameOf(packet->Time(true), clip.facts);
         if (k >= int64_t(clip.end())) break;
         if (packet->keyframe && k >= int64_t(clip.span.first)) {

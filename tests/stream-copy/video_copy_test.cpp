@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -370,6 +371,32 @@ TEST(CopyBothTest, PictureAndSoundKeepTheirFormatsAndLineUp) {
     EXPECT_NEAR(file.audio_length_s, 20 * frame_s, frame_s);
     EXPECT_NEAR(file.audio_start_s, file.video_start_s, frame_s);
     EXPECT_EQ(ShownPictures(target, 0, 20), ShownPictures(source, 17, 20));
+}
+
+/// The processors each of the process's threads may run on.
+std::vector<std::string> ThreadProcessors() {
+    std::vector<std::string> masks;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("Cpus_allowed_list:")) masks.push_back(line);
+    }
+    return masks;
+}
+
+// The copy's streaming threads keep to one processor while they stream; the threads go back
+// to their pool with every processor the process has.
+TEST(CopyBothTest, GivesTheStreamingThreadsBackAllProcessors) {
+    const std::vector<std::string> before = ThreadProcessors();
+    ASSERT_FALSE(before.empty());
+    const std::string source = copy_test::CopyMoviePath(copy_test::kMpeg4Sound);
+    copy_test::CopyRender render;
+    ASSERT_EQ(copy_test::BuildCut(source, 17, 20, copy_test::kRate, true, render), S_OK);
+    ASSERT_EQ(render.copy->SetCopy(0), S_OK);
+    ASSERT_EQ(render.copy->SetCopy(1), S_OK);
+    ASSERT_TRUE(copy_test::WriteGroups(render.engine.Get(), 2, TempFile("pool.avi")));
+    render.engine->ScrapIt();
+    for (const std::string& mask : ThreadProcessors()) EXPECT_EQ(mask, before[0]);
 }
 
 // Switched once the pins are connected, the groups keep their multiplexer inputs.
