@@ -7,6 +7,7 @@
 
 #include <gst/app/gstappsrc.h>
 
+#include <deque>
 #include <future>
 #include <optional>
 #include <system_error>
@@ -49,9 +50,9 @@ struct CopyClip {
     GstClockTime scan_from = 0;  // reordered: where the plan's scan, and so the copy, read from
     // MPEG-1/2 out of a stream: where its first keyframe shows, the stored stream's frame 0.
     std::optional<GstClockTime> stream_origin;
-    std::optional<Mpeg4Clock> clock;   // MPEG-4 part 2: the pictures' own clock
-    std::future<EncodedStretch> head;  // the frames before the keyframe, encoded on their own
-                                       // thread from the plan on; waited for when destroyed
+    std::optional<Mpeg4Clock> clock;  // MPEG-4 part 2: the pictures' own clock
+    // The frames before the keyframe, being made from the plan on; waited for when destroyed.
+    std::deque<std::future<EncodedStretch>> head;
     guint64 end() const { return span.first + span.count; }
 };
 
@@ -312,38 +313,29 @@ EncodedStretch EncodeStretch(const StretchEncoding& how, guint64 from, guint64 t
     return made;
 }
 
-/// Frames [from, to) of the clip, in stretches side by side: each starts a group of pictures,
-/// and their packets go out one stretch after the other. mpeg2enc is not known to be safe in
-/// several threads at once: its frames are made in one stretch.
-EncodedStretch EncodeStretches(const StretchEncoding& how, guint64 from, guint64 to) {
+/// Frames [from, to) of the clip, being made in stretches side by side: each starts a group of
+/// pictures, and they go out in turn, each as soon as it and those before it are made.
+/// mpeg2enc is not known to be safe in several threads at once: its frames are made in one
+/// stretch. Without a thread to spare, a stretch is made when it is waited for.
+std::deque<std::future<EncodedStretch>> StartStretches(const StretchEncoding& how, guint64 from,
+                                                       guint64 to) {
     const std::vector<uint64_t> starts = IsMpeg12(how.stored_caps.Get())
                                              ? std::vector<uint64_t>{0}
                                              : StretchStarts(to - from, g_get_num_processors());
-    auto end_of = [&](size_t i) { return i + 1 < starts.size() ? from + starts[i + 1] : to; };
-    std::vector<std::future<EncodedStretch>> later;
-    // Without a thread to spare, a stretch is made when it is waited for.
-    for (size_t i = 1; i < starts.size(); ++i)
-        later.push_back(std::async(std::launch::async | std::launch::deferred, EncodeStretch,
-                                   std::cref(how), from + starts[i], end_of(i)));
-    EncodedStretch made = EncodeStretch(how, from, end_of(0));
-    for (std::future<EncodedStretch>& stretch : later) {
-        EncodedStretch next = stretch.get();
-        if (SUCCEEDED(made.result)) made.result = next.result;
-        for (GstRef<GstBuffer>& packet : next.packets) made.packets.push_back(std::move(packet));
+    std::deque<std::future<EncodedStretch>> stretches;
+    for (size_t i = 0; i < starts.size() && from < to; ++i) {
+        const guint64 end = i + 1 < starts.size() ? from + starts[i + 1] : to;
+        stretches.push_back(std::async(std::launch::async | std::launch::deferred, EncodeStretch,
+                                       how, from + starts[i], end));
     }
-    return made;
+    return stretches;
 }
 
-/// Starts encoding the frames before the clip's keyframe on a thread of its own, so that they
-/// are made while the rest of the graph is opened and started.
+/// Starts encoding the frames before the clip's keyframe, so that they are made while the rest
+/// of the graph is opened and started.
 void StartHead(CopyClip& clip, const std::string& encoder, GstCaps* caps) {
     if (clip.key <= clip.span.first || clip.key >= clip.end()) return;
-    try {
-        clip.head = std::async(std::launch::async, EncodeStretches, EncodingOf(clip, encoder, caps),
-                               clip.span.first, clip.key);
-    } catch (const std::system_error&) {
-        GST_WARNING("no thread for the frames before the keyframe: they are made in turn");
-    }
+    clip.head = StartStretches(EncodingOf(clip, encoder, caps), clip.span.first, clip.key);
 }
 
 /// Pushes each clip's frames into an appsrc, one packet each time it asks.
@@ -380,13 +372,15 @@ private:
                 started_ = true;
             }
             *more = true;
+            if (HRESULT hr = TakeStretch(); FAILED(hr)) return hr;
             if (head_next_ < head_.size()) return PushEncoded(src, clip);
             if (clip.key + copied_ < clip.copy_end)
                 return clip.reordered ? PushRun(src, clip) : PushCopied(src, clip);
             if (!tail_started_) {
                 tail_started_ = true;
-                HRESULT hr = Encode(clip, clip.copy_end, clip.end());
-                if (FAILED(hr)) return hr;
+                coming_ = StartStretches(EncodingOf(clip, encoder_, stored_caps_.Get()),
+                                         clip.copy_end, clip.end());
+                if (HRESULT hr = TakeStretch(); FAILED(hr)) return hr;
                 if (head_next_ < head_.size()) return PushEncoded(src, clip);
             }
         }
@@ -401,14 +395,18 @@ private:
         reference_shift_ = 0;
         head_.clear();
         head_next_ = 0;
+        coming_.clear();
         copied_ = 0;
         pending_.reset();
     }
 
-    /// Encodes the frames before the keyframe (or takes them from their thread) and moves the
-    /// stored stream to the keyframe.
+    /// Takes the first stretch of the frames before the keyframe (made from the plan on for the
+    /// first clip, from here for the others) and moves the stored stream to the keyframe.
     HRESULT Start(CopyClip& clip) {
-        HRESULT hr = clip.head.valid() ? TakeHead(clip) : Encode(clip, clip.span.first, clip.key);
+        coming_ = clip.head.empty() ? StartStretches(EncodingOf(clip, encoder_, stored_caps_.Get()),
+                                                     clip.span.first, clip.key)
+                                    : std::move(clip.head);
+        HRESULT hr = TakeStretch();
         if (FAILED(hr) || clip.key >= clip.copy_end) return hr;
         if (clip.key_packet) {
             pending_ = std::exchange(clip.key_packet, std::nullopt);
@@ -419,17 +417,11 @@ private:
                               : SeekToFrame(clip, clip.key);
     }
 
-    HRESULT TakeHead(CopyClip& clip) {
-        EncodedStretch made = clip.head.get();
-        head_ = std::move(made.packets);
-        head_next_ = 0;
-        return made.result;
-    }
-
-    /// Frames [from, to) of the clip, re-encoded, to go out next.
-    HRESULT Encode(CopyClip& clip, guint64 from, guint64 to) {
-        EncodedStretch made =
-            EncodeStretches(EncodingOf(clip, encoder_, stored_caps_.Get()), from, to);
+    /// Once the re-encoded frames taken are out, the next stretch's, waited for.
+    HRESULT TakeStretch() {
+        if (head_next_ < head_.size() || coming_.empty()) return S_OK;
+        EncodedStretch made = coming_.front().get();
+        coming_.pop_front();
         head_ = std::move(made.packets);
         head_next_ = 0;
         return made.result;
@@ -520,6 +512,7 @@ private:
     size_t stored_next_ = 0;  // reordered: the stored place from the keyframe of the next packet
     uint32_t reference_shift_ = 0;  // reordered MPEG-1/2: the first group's left-out pictures
     std::vector<GstRef<GstBuffer>> head_;  // the current clip's re-encoded frames, head or tail
+    std::deque<std::future<EncodedStretch>> coming_;  // the stretches of them still to take
     size_t head_next_ = 0;
     guint64 copied_ = 0;  // of the current clip, empty ones counted
     std::optional<StoredPacket> pending_;
