@@ -1,10 +1,16 @@
-// appsrc ! videoconvert ! I420 ! encoder ! appsink, run to its end for one stretch of frames.
+// Each stretch: a reader of its own decodes the frames, and
+//   appsrc ! videoconvert ! I420 ! encoder ! appsink
+// runs to its end for them.
 #include "media/stream_copy/head_encoder.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
 
 #include "media/source_pipeline.h"
+#include "media/stream_copy/head_stretches.h"
+#include "media/stream_copy/mpeg4_retime.h"
+#include "media/stream_copy/video_format.h"
+#include "media/timeline/clip_frames.h"
 
 #define GST_CAT_DEFAULT qv_media_debug
 
@@ -54,8 +60,8 @@ HRESULT PushFrames(GstAppSrc* src, GstBus* bus, FrameReader& reader, FrameSpan f
     return S_OK;
 }
 
-}  // namespace
-
+/// Frames [first, first + count) of `reader` (at `num` / `den` frames a second) through
+/// `encoder`, as coded packets in stored order.
 HRESULT EncodeFrames(const std::string& encoder, FrameReader& reader, FrameSpan frames, int num,
                      int den, std::vector<GstRef<GstBuffer>>* packets) {
     packets->clear();
@@ -88,6 +94,48 @@ HRESULT EncodeFrames(const std::string& encoder, FrameReader& reader, FrameSpan 
     gst_element_set_state(pipeline.Get(), GST_STATE_NULL);
     if (SUCCEEDED(hr) && packets->size() != frames.count) hr = E_FAIL;
     return hr;
+}
+
+/// Frames [from, to) of the clip, decoded and re-encoded as the copy passes them on.
+EncodedStretch EncodeStretch(const StretchEncoding& how, guint64 from, guint64 to) {
+    EncodedStretch made;
+    if (from >= to) return made;
+    std::unique_ptr<SourcePipeline> source;
+    std::unique_ptr<FrameReader> reader;
+    PictureFactsCache pictures;
+    FrameSpan span;
+    int num = 0, den = 1;
+    HRESULT hr = OpenFrames(how.plan, pictures, &source, &reader, &span, &num, &den);
+    if (SUCCEEDED(hr))
+        hr = EncodeFrames(how.encoder, *reader, {from, to - from}, num, den, &made.packets);
+    if (SUCCEEDED(hr)) hr = JoinEncodedFrames(how.stored_caps.Get(), how.headers, &made.packets);
+    if (SUCCEEDED(hr) && how.clock) {
+        // Readers of AVI place MPEG-4 keyframes (and, with B-frames, every picture) by their
+        // own times: the re-encoded ones go on the copied clock.
+        Mpeg4Clock clock = *how.clock;
+        clock.num = num, clock.den = den;
+        hr = RetimePackets(clock, int64_t(from), &made.packets);
+    }
+    made.result = hr;
+    return made;
+}
+
+}  // namespace
+
+// mpeg2enc is not known to be safe in several threads at once: its frames are made in one
+// stretch.
+std::deque<std::future<EncodedStretch>> StartStretches(const StretchEncoding& how, guint64 from,
+                                                       guint64 to) {
+    const std::vector<uint64_t> starts = IsMpeg12(how.stored_caps.Get())
+                                             ? std::vector<uint64_t>{0}
+                                             : StretchStarts(to - from, g_get_num_processors());
+    std::deque<std::future<EncodedStretch>> stretches;
+    for (size_t i = 0; i < starts.size() && from < to; ++i) {
+        const guint64 end = i + 1 < starts.size() ? from + starts[i + 1] : to;
+        stretches.push_back(std::async(std::launch::async | std::launch::deferred, EncodeStretch,
+                                       how, from + starts[i], end));
+    }
+    return stretches;
 }
 
 }  // namespace media

@@ -10,12 +10,10 @@
 #include <deque>
 #include <future>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "media/stream_copy/copy_run.h"
 #include "media/stream_copy/head_encoder.h"
-#include "media/stream_copy/head_stretches.h"
 #include "media/stream_copy/mpeg4_retime.h"
 #include "media/stream_copy/stored_order.h"
 #include "media/stream_copy/stored_probe.h"
@@ -25,12 +23,6 @@
 #define GST_CAT_DEFAULT qv_media_debug
 
 namespace media {
-
-/// Frames of a clip re-encoded into the stored format, ready to go out, or why they are not.
-struct EncodedStretch {
-    HRESULT result = S_OK;
-    std::vector<GstRef<GstBuffer>> packets;
-};
 
 struct CopyClip {
     ClipPlan plan;
@@ -275,60 +267,8 @@ HRESULT FindReorderedRun(CopyClip& clip) {
     return S_OK;
 }
 
-/// What re-encoding frames of a clip needs, held apart from the clip so that a thread of its own
-/// can use it.
-struct StretchEncoding {
-    ClipPlan plan;
-    std::string encoder;
-    GstRef<GstCaps> stored_caps;
-    std::string headers;
-    std::optional<Mpeg4Clock> clock;  // MPEG-4 part 2 only
-};
-
 StretchEncoding EncodingOf(const CopyClip& clip, const std::string& encoder, GstCaps* caps) {
     return {clip.plan, encoder, GstRef<GstCaps>::Ref(caps), clip.headers, clip.clock};
-}
-
-/// Frames [from, to) of the clip, decoded and re-encoded as the copy passes them on.
-EncodedStretch EncodeStretch(const StretchEncoding& how, guint64 from, guint64 to) {
-    EncodedStretch made;
-    if (from >= to) return made;
-    std::unique_ptr<SourcePipeline> source;
-    std::unique_ptr<FrameReader> reader;
-    PictureFactsCache pictures;
-    FrameSpan span;
-    int num = 0, den = 1;
-    HRESULT hr = OpenFrames(how.plan, pictures, &source, &reader, &span, &num, &den);
-    if (SUCCEEDED(hr))
-        hr = EncodeFrames(how.encoder, *reader, {from, to - from}, num, den, &made.packets);
-    if (SUCCEEDED(hr)) hr = JoinEncodedFrames(how.stored_caps.Get(), how.headers, &made.packets);
-    if (SUCCEEDED(hr) && how.clock) {
-        // Readers of AVI place MPEG-4 keyframes (and, with B-frames, every picture) by their
-        // own times: the re-encoded ones go on the copied clock.
-        Mpeg4Clock clock = *how.clock;
-        clock.num = num, clock.den = den;
-        hr = RetimePackets(clock, int64_t(from), &made.packets);
-    }
-    made.result = hr;
-    return made;
-}
-
-/// Frames [from, to) of the clip, being made in stretches side by side: each starts a group of
-/// pictures, and they go out in turn, each as soon as it and those before it are made.
-/// mpeg2enc is not known to be safe in several threads at once: its frames are made in one
-/// stretch. Without a thread to spare, a stretch is made when it is waited for.
-std::deque<std::future<EncodedStretch>> StartStretches(const StretchEncoding& how, guint64 from,
-                                                       guint64 to) {
-    const std::vector<uint64_t> starts = IsMpeg12(how.stored_caps.Get())
-                                             ? std::vector<uint64_t>{0}
-                                             : StretchStarts(to - from, g_get_num_processors());
-    std::deque<std::future<EncodedStretch>> stretches;
-    for (size_t i = 0; i < starts.size() && from < to; ++i) {
-        const guint64 end = i + 1 < starts.size() ? from + starts[i + 1] : to;
-        stretches.push_back(std::async(std::launch::async | std::launch::deferred, EncodeStretch,
-                                       how, from + starts[i], end));
-    }
-    return stretches;
 }
 
 /// Starts encoding the frames before the clip's keyframe, so that they are made while the rest
