@@ -144,4 +144,18 @@ TEST_F(BatchCopy, VideoThatCannotBeCopiedSaysWhy) {
               QStringList{"copy-mjpeg_cut.avi"});
 }
 
+// AAC has no place in AVI as it is: copying it is refused with the reason, as the copy's probe
+// of the AVI file saw the sound, and nothing is written.
+TEST_F(BatchCopy, SoundThatCannotBeCopiedSaysWhy) {
+    const QString source = FfmpegMovie(
+        "copy-mpeg4-aac.avi", {"-c:v", "mpeg4", "-q:v", "3", "-c:a", "aac", "-f", "avi"}, 2.0);
+    BatchResult r = RunBatch({"--video", "copy", "--audio", "copy", "--start", "5", "--end", "30",
+                              "-o", Out("aac.avi"), source});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(
+        QLatin1String("this movie's sound (AAC) is re-encoded: AVI cannot hold it as it is")))
+        << r.err.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
 }  // namespace
