@@ -26,12 +26,15 @@ HRESULT ErrorOf(GstElement* pipeline) {
     return TakePipelineError(pipeline) == S_OK ? S_OK : E_FAIL;
 }
 
-/// Waits while the encoder has enough frames queued; fails when it has stopped with an error.
+/// Waits while the encoder has enough frames queued; fails when it has stopped with an error or
+/// takes none for as long as a packet may take.
 HRESULT WaitForRoom(GstAppSrc* src, GstBus* bus) {
+    const gint64 deadline_us = g_get_monotonic_time() + gint64(kPacketTimeout / GST_USECOND);
     while (gst_app_src_get_current_level_buffers(src) >= kQueuedFrames) {
         GstRef<GstMessage> error = GstRef<GstMessage>::Adopt(
             gst_bus_timed_pop_filtered(bus, GST_MSECOND, GST_MESSAGE_ERROR));
         if (error) return E_FAIL;
+        if (g_get_monotonic_time() > deadline_us) return VFW_E_TIMEOUT;
     }
     return S_OK;
 }
@@ -40,7 +43,7 @@ HRESULT WaitForRoom(GstAppSrc* src, GstBus* bus) {
 HRESULT PushFrames(GstAppSrc* src, GstBus* bus, FrameReader& reader, FrameSpan frames, int num,
                    int den) {
     for (guint64 i = 0; i < frames.count; ++i) {
-        if (FAILED(WaitForRoom(src, bus))) return E_FAIL;
+        if (HRESULT hr = WaitForRoom(src, bus); FAILED(hr)) return hr;
         GstSample* sample = nullptr;
         HRESULT hr = reader.FrameAt(double(frames.first + i) * den / num, &sample);
         if (FAILED(hr)) return hr;
