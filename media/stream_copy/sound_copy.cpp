@@ -1,14 +1,11 @@
 // Direct stream copy of sound: an appsrc fed with the stored pieces of a clip's range, one each
-// time it asks. Either the range is read once ahead to count its pieces, what it reads kept and
-// played from memory (unless the range is too long to keep, which is then read again), or it is
-// read as it plays and counted as it goes.
+// time it asks, counted as they go.
 //
 //   appsrc (the stored caps) ! avimux
 #include "media/stream_copy/sound_copy.h"
 
 #include <gst/app/gstappsrc.h>
 
-#include <deque>
 #include <memory>
 
 #include "media/stream_copy/sound_cut.h"
@@ -19,39 +16,26 @@
 namespace media {
 namespace {
 
-// The most sound read ahead that is kept for playing (some minutes of PCM).
-constexpr gsize kKeptBytes = 32 << 20;
-
-/// The pieces of a range read ahead, when all of them could be kept.
-using KeptPieces = std::deque<GstRef<GstBuffer>>;
-
 /// Pushes the range's pieces into the appsrc from its streaming thread.
 class SoundCopyFeeder {
 public:
-    SoundCopyFeeder(std::unique_ptr<SoundRange> range, KeptPieces kept,
-                    std::shared_ptr<SoundCopyTally> tally)
-        : range_(std::move(range)), kept_(std::move(kept)), tally_(std::move(tally)) {}
+    SoundCopyFeeder(std::unique_ptr<SoundRange> range, std::shared_ptr<SoundCopyTally> tally)
+        : range_(std::move(range)), tally_(std::move(tally)) {}
 
     static void OnNeedData(GstAppSrc* src, guint, gpointer self) {
         auto* me = static_cast<SoundCopyFeeder*>(self);
         if (me->done_) return;
         GstBuffer* piece = nullptr;
-        HRESULT hr = S_OK;
-        if (!me->kept_.empty()) {
-            piece = me->kept_.front().Detach();
-            me->kept_.pop_front();
-        } else {
-            hr = me->range_->Next(&piece);
-        }
+        const HRESULT hr = me->range_->Next(&piece);
         if (FAILED(hr)) {
             GST_ELEMENT_ERROR(src, STREAM, DEMUX,
                               ("The sound could not be read (0x%08x).", unsigned(hr)), (nullptr));
             me->done_ = true;
         } else if (piece) {
             gst_app_src_push_buffer(src, piece);
-            if (me->tally_) ++me->tally_->packets;
+            ++me->tally_->packets;
         } else {
-            if (me->tally_) me->tally_->ended = true;
+            me->tally_->ended = true;
             gst_app_src_end_of_stream(src);
             me->done_ = true;
         }
@@ -60,32 +44,9 @@ public:
 
 private:
     std::unique_ptr<SoundRange> range_;
-    KeptPieces kept_;                        // played before the range's own pieces
-    std::shared_ptr<SoundCopyTally> tally_;  // when counted as played
+    std::shared_ptr<SoundCopyTally> tally_;
     bool done_ = false;
 };
-
-/// Reads the range through once to count its pieces, keeping them in `kept`; when they are
-/// too many to keep, none are kept and the range goes back to its start.
-HRESULT CountPieces(SoundRange& range, long* pieces, KeptPieces* kept) {
-    *pieces = 0;
-    gsize bytes = 0;
-    bool keeping = true;
-    for (;;) {
-        GstBuffer* piece = nullptr;
-        const HRESULT hr = range.Next(&piece);
-        if (FAILED(hr)) return hr;
-        if (!piece) return keeping ? S_OK : range.Rewind();
-        ++*pieces;
-        bytes += gst_buffer_get_size(piece);
-        GstRef<GstBuffer> held = GstRef<GstBuffer>::Adopt(piece);
-        keeping = keeping && bytes <= kKeptBytes;
-        if (keeping)
-            kept->push_back(std::move(held));
-        else
-            kept->clear();
-    }
-}
 
 }  // namespace
 
@@ -112,45 +73,25 @@ bool CanCopySound(const std::string& path, std::string* reason,
     return false;
 }
 
-namespace {
-
-/// The appsrc playing `range`, with `kept` before its own pieces.
-GstElement* SourceOf(std::unique_ptr<SoundRange> range, KeptPieces kept,
-                     std::shared_ptr<SoundCopyTally> tally, HRESULT* result) {
-    GstElement* src = gst_element_factory_make("appsrc", nullptr);
-    *result = src ? S_OK : E_FAIL;
-    if (!src) return nullptr;
-    g_object_set(src, "format", GST_FORMAT_TIME, "is-live", FALSE, "stream-type", 0, "caps",
-                 range->caps(), nullptr);
-    GstAppSrcCallbacks callbacks{};
-    callbacks.need_data = SoundCopyFeeder::OnNeedData;
-    gst_app_src_set_callbacks(
-        GST_APP_SRC(src), &callbacks,
-        new SoundCopyFeeder(std::move(range), std::move(kept), std::move(tally)),
-        SoundCopyFeeder::Free);
-    return src;
-}
-
-}  // namespace
-
-GstElement* MakeSoundCopySource(const ClipPlan& clip, PictureFactsCache& pictures, HRESULT* result,
-                                long* packets, std::unique_ptr<StoredSound> opened) {
-    *packets = 0;
-    auto range = std::make_unique<SoundRange>();
-    KeptPieces kept;
-    *result = range->Open(clip, pictures, std::move(opened));
-    if (SUCCEEDED(*result)) *result = CountPieces(*range, packets, &kept);
-    if (FAILED(*result)) return nullptr;
-    return SourceOf(std::move(range), std::move(kept), nullptr, result);
-}
-
 GstElement* MakeSoundCopySource(const ClipPlan& clip, PictureFactsCache& pictures, HRESULT* result,
                                 std::shared_ptr<SoundCopyTally> tally,
                                 std::unique_ptr<StoredSound> opened) {
     auto range = std::make_unique<SoundRange>();
     *result = range->Open(clip, pictures, std::move(opened));
     if (FAILED(*result)) return nullptr;
-    return SourceOf(std::move(range), {}, std::move(tally), result);
+    GstElement* src = gst_element_factory_make("appsrc", nullptr);
+    if (!src) {
+        *result = E_FAIL;
+        return nullptr;
+    }
+    g_object_set(src, "format", GST_FORMAT_TIME, "is-live", FALSE, "stream-type", 0, "caps",
+                 range->caps(), nullptr);
+    GstAppSrcCallbacks callbacks{};
+    callbacks.need_data = SoundCopyFeeder::OnNeedData;
+    gst_app_src_set_callbacks(GST_APP_SRC(src), &callbacks,
+                              new SoundCopyFeeder(std::move(range), std::move(tally)),
+                              SoundCopyFeeder::Free);
+    return src;
 }
 
 HRESULT CountSoundPackets(const ClipPlan& clip, PictureFactsCache& pictures, long* packets) {

@@ -22,12 +22,20 @@ namespace media {
 bool CanCopySound(const std::string& path, std::string* reason,
                   std::unique_ptr<StoredSound>* opened = nullptr);
 
+/// What a sound copy has passed as it plays: its packets so far, and whether that is all of its
+/// range. Written by the source's streaming thread.
+struct SoundCopyTally {
+    std::atomic<long> packets = 0;
+    std::atomic<bool> ended = false;
+};
+
 /// A source element with one always "src" pad carrying the stored sound of `clip`'s range
 /// (ClipPlan from media/timeline/timeline_plan.h; PictureFactsCache from
 /// media/timeline/clip_frames.h gives the file's picture origin and rate, so the sound
 /// lines up with the frames the picture group passes): stamped from 0; null with *result
-/// set on failure. `packets` gets the number of packets it will pass. `opened` is the file's
-/// stored sound as CanCopySound opened it, or null to open it here.
+/// set on failure. Nothing is read ahead: the range is read as the source plays (on its own
+/// thread, beside the other streams), and `tally` counts what it passes. `opened` is the
+/// file's stored sound as CanCopySound opened it, or null to open it here.
 ///
 /// Where the stored sound ends inside the range, the copy ends with it (fewer packets, no
 /// padding); a range wholly past the sound gives a source that ends at once (0 packets). PCM
@@ -35,20 +43,8 @@ bool CanCopySound(const std::string& path, std::string* reason,
 /// compressed sound that does is written from the start all the same (AVI's sound has no start
 /// time of its own, and silence would have to be encoded).
 GstElement* MakeSoundCopySource(const ClipPlan& clip, PictureFactsCache& pictures, HRESULT* result,
-                                long* packets, std::unique_ptr<StoredSound> opened = nullptr);
-
-/// What a sound copy read as it plays has passed: its packets so far, and whether that is all
-/// of its range. Written by the source's streaming thread.
-struct SoundCopyTally {
-    std::atomic<long> packets = 0;
-    std::atomic<bool> ended = false;
-};
-
-/// As above, but nothing is read ahead: the range is read as the source plays (on its own
-/// thread, beside the other streams), and `tally` counts what it passes.
-GstElement* MakeSoundCopySource(const ClipPlan& clip, PictureFactsCache& pictures, HRESULT* result,
                                 std::shared_ptr<SoundCopyTally> tally,
-                                std::unique_ptr<StoredSound> opened);
+                                std::unique_ptr<StoredSound> opened = nullptr);
 
 /// The packets a copy of `clip`'s range passes, read through from the file opened anew.
 HRESULT CountSoundPackets(const ClipPlan& clip, PictureFactsCache& pictures, long* packets);

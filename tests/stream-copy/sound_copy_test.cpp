@@ -170,11 +170,16 @@ SoundCopy CopySound(const std::string& movie, int first, int count, const std::s
     SoundCopy copy;
     media::ClipPlan clip{movie, 0, count * kFrame, first * kFrame, (first + count) * kFrame};
     media::PictureFactsCache pictures;
-    GstElement* src = media::MakeSoundCopySource(clip, pictures, &copy.result, &copy.packets);
+    auto tally = std::make_shared<media::SoundCopyTally>();
+    GstElement* src = media::MakeSoundCopySource(clip, pictures, &copy.result, tally);
     if (!src) return copy;
+    // What the copy is asked for before it has played: its range read through.
+    EXPECT_EQ(media::CountSoundPackets(clip, pictures, &copy.packets), S_OK) << name;
     copy.path = Temp().Path(name + ".avi");
     const std::string error = WriteAvi(src, copy.path);
     EXPECT_EQ(error, "") << name;
+    EXPECT_TRUE(tally->ended) << name;
+    EXPECT_EQ(tally->packets, copy.packets) << name;
     return copy;
 }
 
