@@ -271,10 +271,10 @@ StretchEncoding EncodingOf(const CopyClip& clip, const std::string& encoder, Gst
     return {clip.plan, encoder, GstRef<GstCaps>::Ref(caps), clip.headers, clip.clock};
 }
 
-/// Starts encoding the frames before the clip's keyframe, so that they are made while the rest
-/// of the graph is opened and started.
+/// Starts encoding the frames before the clip's keyframe (all of them without one), so that
+/// they are made while the rest of the graph is opened and started.
 void StartHead(CopyClip& clip, const std::string& encoder, GstCaps* caps) {
-    if (clip.key <= clip.span.first || clip.key >= clip.end()) return;
+    if (clip.key <= clip.span.first) return;
     clip.head = StartStretches(EncodingOf(clip, encoder, caps), clip.span.first, clip.key);
 }
 
