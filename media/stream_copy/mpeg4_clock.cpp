@@ -31,12 +31,36 @@ private:
     size_t at_ = 0;
 };
 
-/// Bits to put in place of others.
-struct Bits {
-    std::vector<bool> bits;
+/// Bits to put in place of others, packed from the high bit of each byte.
+class Bits {
+public:
     void Put(uint64_t value, int count) {
-        for (int i = count - 1; i >= 0; --i) bits.push_back((value >> i) & 1);
+        for (int i = count - 1; i >= 0; --i) PutBit((value >> i) & 1);
     }
+    /// Bits [from, to) of `data`; a whole byte at a time once this is at a byte's start.
+    void Append(const uint8_t* data, size_t from, size_t to) {
+        for (; from < to && count_ % 8; ++from) PutBit((data[from / 8] >> (7 - from % 8)) & 1);
+        const unsigned shift = from % 8;
+        for (; from + 8 <= to; from += 8, count_ += 8) {
+            const size_t k = from / 8;
+            bytes_.push_back(shift ? uint8_t(data[k] << shift | data[k + 1] >> (8 - shift))
+                                   : data[k]);
+        }
+        for (; from < to; ++from) PutBit((data[from / 8] >> (7 - from % 8)) & 1);
+    }
+    void Append(const Bits& other) { Append(other.bytes_.data(), 0, other.count_); }
+    size_t count() const { return count_; }
+    std::vector<uint8_t> TakeBytes() { return std::move(bytes_); }
+
+private:
+    void PutBit(bool bit) {
+        if (count_ % 8 == 0) bytes_.push_back(0);
+        if (bit) bytes_.back() |= uint8_t(0x80 >> (count_ % 8));
+        ++count_;
+    }
+
+    std::vector<uint8_t> bytes_;
+    size_t count_ = 0;
 };
 
 /// The unit (the bytes after its start code) with bits [from, to) replaced by `with` and its
@@ -51,16 +75,12 @@ std::optional<std::vector<uint8_t>> Replaced(const uint8_t* unit, size_t size, s
     const size_t end = size * 8 - ones - 1;
     if (to > end) return std::nullopt;
     Bits out;
-    const BitCursor in(unit, size);
-    for (size_t i = 0; i < from; ++i) out.bits.push_back(in.Bit(i));
-    out.bits.insert(out.bits.end(), with.bits.begin(), with.bits.end());
-    for (size_t i = to; i < end; ++i) out.bits.push_back(in.Bit(i));
-    out.bits.push_back(false);
-    while (out.bits.size() % 8) out.bits.push_back(true);
-    std::vector<uint8_t> bytes(out.bits.size() / 8, 0);
-    for (size_t i = 0; i < out.bits.size(); ++i)
-        if (out.bits[i]) bytes[i / 8] |= uint8_t(0x80 >> (i % 8));
-    return bytes;
+    out.Append(unit, 0, from);
+    out.Append(with);
+    out.Append(unit, to, end);
+    out.Put(0, 1);
+    while (out.count() % 8) out.Put(1, 1);
+    return out.TakeBytes();
 }
 
 /// Where a VOL's time resolution starts, and its fixed picture rate ends; reads as

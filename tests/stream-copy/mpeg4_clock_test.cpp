@@ -41,9 +41,10 @@ Bytes Layer(uint32_t resolution) {
 }
 
 /// A picture of type `type` (0 I, 1 P, 2 B), `seconds` whole seconds on, at `increment`.
-Bytes Picture(uint32_t type, int seconds, uint32_t increment, uint32_t resolution) {
+Bytes Picture(uint32_t type, int seconds, uint32_t increment, uint32_t resolution,
+              const std::string& rest = kPictureRest) {
     return Unit(0xB6, BitsOf(type, 2) + std::string(size_t(seconds), '1') + "0" + "1" +
-                          BitsOf(increment, mpeg4::IncrementBits(resolution)) + "1" + kPictureRest);
+                          BitsOf(increment, mpeg4::IncrementBits(resolution)) + "1" + rest);
 }
 
 Bytes Join(Bytes a, const Bytes& b) {
@@ -90,6 +91,29 @@ TEST(Mpeg4RetimerTest, AClockThatStartsLaterInItsSecond) {
     const auto out = retimer.Retime(Join(Layer(kOwn), Picture(0, 0, 0, kOwn)));
     ASSERT_TRUE(out.has_value());
     EXPECT_EQ(*out, Join(Layer(25), Picture(0, 0, 2, 25)));
+}
+
+TEST(Mpeg4RetimerTest, ThePictureDataAfterTheTimesMovesAlongBitForBit) {
+    // Coded picture data of every length around a byte, and a long one, behind time fields
+    // that shrink by a different count of bits each time: the encoder's whole seconds go (a
+    // run's first picture counts from its own second) and its 16-bit place in the second
+    // becomes 5 bits.
+    std::string noise;
+    for (uint32_t x = 12345; noise.size() < 4001;)
+        noise += (x = x * 1103515245 + 12345) >> 30 & 1 ? '1' : '0';
+    for (size_t length : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(15),
+                          size_t(17), size_t(4001)}) {
+        for (int frame : {0, 30, 60, 130}) {
+            SCOPED_TRACE(testing::Message() << length << " bits at frame " << frame);
+            media::Mpeg4Retimer retimer({25, 0, 25, 1}, 0);
+            const uint32_t own = OwnTicks(frame);
+            const std::string rest = "1" + noise.substr(0, length);
+            const auto out = retimer.Retime(
+                Join(Layer(kOwn), Picture(0, int(own / kOwn), own % kOwn, kOwn, rest)));
+            ASSERT_TRUE(out.has_value());
+            EXPECT_EQ(*out, Join(Layer(25), Picture(0, 0, frame % 25, 25, rest)));
+        }
+    }
 }
 
 TEST(Mpeg4RetimerTest, RefusesWhatItCannotRead) {
