@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <tuple>
 
+#include "media/start_codes.h"
+
 namespace media::h264 {
 namespace {
 
@@ -21,11 +23,9 @@ int32_t ReadSe(mpeg4::BitReader& r) {
 /// The payload of each NAL unit of `type` in a byte stream (after its header byte).
 std::vector<std::vector<uint8_t>> Units(const uint8_t* data, size_t size, int type, size_t want) {
     std::vector<std::vector<uint8_t>> units;
-    for (size_t i = 0; i + 3 < size; ++i) {
-        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
-        i += 3;
-        if ((data[i] & 0x1F) == type) units.push_back(Unescaped(data + i + 1, size - i - 1, want));
-    }
+    for (const size_t at : StartCodes(data, size))
+        if ((data[at] & 0x1F) == type)
+            units.push_back(Unescaped(data + at + 1, size - at - 1, want));
     return units;
 }
 

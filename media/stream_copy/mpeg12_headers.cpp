@@ -2,6 +2,7 @@
 #include "media/stream_copy/mpeg12_headers.h"
 
 #include "media/mpeg4_times.h"
+#include "media/start_codes.h"
 
 namespace media::mpeg12 {
 namespace {
@@ -18,14 +19,6 @@ constexpr char kMpeg2[] = " format=3";
 constexpr char kQuality[] =
     " quantisation=2 bitrate=8000 bufsize=4000 constraints=false b-per-refframe=0"
     " sequence-header-every-gop=true";
-
-/// Offsets of the bytes after each start code 00 00 01.
-std::vector<size_t> StartCodes(const uint8_t* data, size_t size) {
-    std::vector<size_t> at;
-    for (size_t i = 0; i + 3 < size; ++i)
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) at.push_back(i += 3);
-    return at;
-}
 
 void ReadExtension(mpeg4::BitReader& r, Sequence& s) {
     s.mpeg2 = true;

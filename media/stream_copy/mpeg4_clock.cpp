@@ -4,6 +4,7 @@
 #include "media/stream_copy/mpeg4_clock.h"
 
 #include "media/mpeg4_times.h"
+#include "media/start_codes.h"
 
 namespace media {
 namespace {
@@ -128,14 +129,12 @@ std::optional<std::vector<uint8_t>> Mpeg4Retimer::Retime(const std::vector<uint8
     // Unit by unit: the bytes up to each start code as they are, layers and pictures rewritten.
     std::vector<uint8_t> out;
     size_t copied = 0;
-    for (size_t i = 0; i + 3 < size; ++i) {
-        if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) continue;
+    for (size_t i = FindStartCode(data, size, 0); i != kNoStartCode && i + 3 < size;
+         i = FindStartCode(data, size, i + 1)) {
         const uint8_t code = data[i + 3];
-        size_t end = i + 4;
-        while (end + 2 < size && !(data[end] == 0 && data[end + 1] == 0 && data[end + 2] == 1))
-            ++end;
-        if (end + 2 >= size) end = size;
         if (!IsLayer(code) && code != kVop) continue;
+        size_t end = FindStartCode(data, size, i + 4);
+        if (end == kNoStartCode) end = size;
         const auto rewritten =
             IsLayer(code) ? Layer(data + i + 4, end - i - 4) : Picture(data + i + 4, end - i - 4);
         if (!rewritten) return std::nullopt;

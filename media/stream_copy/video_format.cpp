@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "media/mpeg4_times.h"
+#include "media/start_codes.h"
 #include "media/stream_copy/h264_order.h"
 #include "media/stream_copy/mpeg12_headers.h"
 
@@ -46,14 +47,6 @@ Family FamilyOf(const GstCaps* caps) {
     if (name == "video/x-h264") return Family::H264;
     if (name == "video/mpeg" && IntOf(caps, "mpegversion") <= 2) return Family::Mpeg12;
     return Family::Other;
-}
-
-/// Offsets of the bytes after each start code 00 00 01.
-std::vector<size_t> StartCodes(const uint8_t* data, size_t size) {
-    std::vector<size_t> at;
-    for (size_t i = 0; i + 3 < size; ++i)
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) at.push_back(i += 3);
-    return at;
 }
 
 bool IsBPicture(Family family, const uint8_t* data, size_t size, size_t at) {
