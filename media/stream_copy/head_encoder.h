@@ -7,6 +7,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/gst_support.h"
@@ -15,7 +16,7 @@
 
 namespace media {
 
-/// What re-encoding frames of a clip needs, held apart from the clip so that threads of their
+/// What re-encoding frames of a clip needs, held apart from the clip so that a thread of its
 /// own can use it.
 struct StretchEncoding {
     ClipPlan plan;
@@ -31,10 +32,25 @@ struct EncodedStretch {
     std::vector<GstRef<GstBuffer>> packets;  ///< in stored order
 };
 
-/// Frames [from, to) of the clip, being made in stretches side by side: each starts a group of
-/// pictures, and they go out in turn. Without a thread to spare, a stretch is made when it is
-/// waited for.
-std::deque<std::future<EncodedStretch>> StartStretches(const StretchEncoding& how, guint64 from,
-                                                       guint64 to);
+/// Frames of a clip being re-encoded: one reader decodes them in turn and hands each stretch
+/// to an encoder of its own, so that the stretches are encoded side by side. Each stretch
+/// starts a group of pictures; they are taken in turn. Going, it stops the making and waits
+/// for its thread.
+class HeadStretches {
+public:
+    HeadStretches() = default;
+    /// Starts making frames [from, to) of the clip on a thread of its own; without a thread to
+    /// spare, makes them here and now.
+    HeadStretches(const StretchEncoding& how, guint64 from, guint64 to);
+
+    /// True once every stretch has been taken, and at once for no frames.
+    bool empty() const { return made_.empty(); }
+    /// The next stretch, waited for.
+    EncodedStretch Take();
+
+private:
+    std::deque<std::future<EncodedStretch>> made_;
+    std::jthread maker_;  // last: stopped and joined before the stretches go
+};
 
 }  // namespace media

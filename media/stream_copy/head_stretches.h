@@ -1,6 +1,6 @@
-// How the frames a copy re-encodes are shared out among readers and encoders running side by
-// side: each stretch is decoded by a reader of its own and starts a group of pictures of its
-// own, so a long head is made several times faster. Private to media/.
+// How the frames a copy re-encodes are shared out among encoders running side by side: one
+// reader decodes them in turn, and each stretch goes to an encoder of its own and starts a
+// group of pictures of its own, so a long head is made several times faster. Private to media/.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,10 @@
 
 namespace media {
 
-/// Fewer frames than this are not worth a stretch's own decoder and encoder.
+/// Fewer frames than this are not worth a stretch's own encoder.
 constexpr uint64_t kMinStretchFrames = 25;
-/// Every stretch decodes from the same keyframe: past this many, the decoding outgrows the gain.
+/// A reader decodes about four times as fast as an encoder encodes: more encoders would wait
+/// for frames.
 constexpr unsigned kMaxStretches = 4;
 
 /// Where `count` frames are cut into stretches for `cores` processors: the first frame of each,

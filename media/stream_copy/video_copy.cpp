@@ -43,8 +43,8 @@ struct CopyClip {
     // MPEG-1/2 out of a stream: where its first keyframe shows, the stored stream's frame 0.
     std::optional<GstClockTime> stream_origin;
     std::optional<Mpeg4Clock> clock;  // MPEG-4 part 2: the pictures' own clock
-    // The frames before the keyframe, being made from the plan on; waited for when destroyed.
-    std::deque<std::future<EncodedStretch>> head;
+    // The frames before the keyframe, being made from the plan on.
+    HeadStretches head;
     guint64 end() const { return span.first + span.count; }
 };
 
@@ -275,7 +275,7 @@ StretchEncoding EncodingOf(const CopyClip& clip, const std::string& encoder, Gst
 /// they are made while the rest of the graph is opened and started.
 void StartHead(CopyClip& clip, const std::string& encoder, GstCaps* caps) {
     if (clip.key <= clip.span.first) return;
-    clip.head = StartStretches(EncodingOf(clip, encoder, caps), clip.span.first, clip.key);
+    clip.head = HeadStretches(EncodingOf(clip, encoder, caps), clip.span.first, clip.key);
 }
 
 /// Pushes each clip's frames into an appsrc, one packet each time it asks.
@@ -318,8 +318,8 @@ private:
                 return clip.reordered ? PushRun(src, clip) : PushCopied(src, clip);
             if (!tail_started_) {
                 tail_started_ = true;
-                coming_ = StartStretches(EncodingOf(clip, encoder_, stored_caps_.Get()),
-                                         clip.copy_end, clip.end());
+                coming_ = HeadStretches(EncodingOf(clip, encoder_, stored_caps_.Get()),
+                                        clip.copy_end, clip.end());
                 if (HRESULT hr = TakeStretch(); FAILED(hr)) return hr;
                 if (head_next_ < head_.size()) return PushEncoded(src, clip);
             }
@@ -335,7 +335,7 @@ private:
         reference_shift_ = 0;
         head_.clear();
         head_next_ = 0;
-        coming_.clear();
+        coming_ = {};
         copied_ = 0;
         pending_.reset();
     }
@@ -343,8 +343,8 @@ private:
     /// Takes the first stretch of the frames before the keyframe (made from the plan on for the
     /// first clip, from here for the others) and moves the stored stream to the keyframe.
     HRESULT Start(CopyClip& clip) {
-        coming_ = clip.head.empty() ? StartStretches(EncodingOf(clip, encoder_, stored_caps_.Get()),
-                                                     clip.span.first, clip.key)
+        coming_ = clip.head.empty() ? HeadStretches(EncodingOf(clip, encoder_, stored_caps_.Get()),
+                                                    clip.span.first, clip.key)
                                     : std::move(clip.head);
         HRESULT hr = TakeStretch();
         if (FAILED(hr) || clip.key >= clip.copy_end) return hr;
@@ -360,8 +360,7 @@ private:
     /// Once the re-encoded frames taken are out, the next stretch's, waited for.
     HRESULT TakeStretch() {
         if (head_next_ < head_.size() || coming_.empty()) return S_OK;
-        EncodedStretch made = coming_.front().get();
-        coming_.pop_front();
+        EncodedStretch made = coming_.Take();
         head_ = std::move(made.packets);
         head_next_ = 0;
         return made.result;
@@ -452,7 +451,7 @@ private:
     size_t stored_next_ = 0;  // reordered: the stored place from the keyframe of the next packet
     uint32_t reference_shift_ = 0;  // reordered MPEG-1/2: the first group's left-out pictures
     std::vector<GstRef<GstBuffer>> head_;  // the current clip's re-encoded frames, head or tail
-    std::deque<std::future<EncodedStretch>> coming_;  // the stretches of them still to take
+    HeadStretches coming_;                 // the stretches of them still to take
     size_t head_next_ = 0;
     guint64 copied_ = 0;  // of the current clip, empty ones counted
     std::optional<StoredPacket> pending_;
