@@ -19,26 +19,23 @@ namespace {
 
 using GetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
 
-// Loads each library at most once; a library that was loaded stays loaded.
+// Loads each library at most once and looks its entry point up once: looking up a symbol
+// waits while another library loads. A library that was loaded stays loaded.
 HRESULT LoadEntryPoint(const std::string& path, GetClassObjectFunction& entry) {
     static std::mutex mutex;
-    static std::map<std::string, void*> loaded;
+    static std::map<std::string, GetClassObjectFunction> entries;
     std::lock_guard lock(mutex);
-    void*& handle = loaded[path];
-    if (!handle) {
-        HRESULT usable = CheckLibraryFile(path);
-        if (FAILED(usable)) {
-            loaded.erase(path);
-            return usable;
-        }
-        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (auto known = entries.find(path); known != entries.end()) {
+        entry = known->second;
+        return S_OK;
     }
-    if (!handle) {
-        loaded.erase(path);
-        return CO_E_DLLNOTFOUND;
-    }
+    if (HRESULT usable = CheckLibraryFile(path); FAILED(usable)) return usable;
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return CO_E_DLLNOTFOUND;
     entry = reinterpret_cast<GetClassObjectFunction>(dlsym(handle, "DllGetClassObject"));
-    return entry ? S_OK : CO_E_ERRORINDLL;
+    if (!entry) return CO_E_ERRORINDLL;
+    entries[path] = entry;
+    return S_OK;
 }
 
 // The text of a default value under HKEY_CLASSES_ROOT, from the user's store or else the
