@@ -63,18 +63,22 @@ VideoHeader FindVideo(const QByteArray& hdrl) {
     return video;
 }
 
-/// Video chunks named in an 'idx1' index: "NNdc" or "NNdb" for stream NN.
-qint64 CountVideoEntries(QFile& file, const Chunk& idx1, int stream) {
+constexpr quint32 kKeyframeFlag = 0x10;
+
+/// The video chunks named in an 'idx1' index ("NNdc" or "NNdb" for stream NN): whether each is
+/// flagged a keyframe. Nothing when the index cannot be read.
+std::optional<std::vector<bool>> VideoEntries(QFile& file, const Chunk& idx1, int stream) {
     const QByteArray prefix = QByteArray::number(stream).rightJustified(2, '0');
-    if (!file.seek(idx1.data)) return -1;
+    if (!file.seek(idx1.data)) return std::nullopt;
     const QByteArray entries = file.read(idx1.size);
-    if (entries.size() != idx1.size) return -1;
-    qint64 count = 0;
+    if (entries.size() != idx1.size) return std::nullopt;
+    std::vector<bool> keyframes;
     for (qint64 at = 0; at + kIndexEntry <= entries.size(); at += kIndexEntry) {
         const QByteArray id = entries.mid(at, 4);
-        if (id.startsWith(prefix) && (id.endsWith("dc") || id.endsWith("db"))) ++count;
+        if (id.startsWith(prefix) && (id.endsWith("dc") || id.endsWith("db")))
+            keyframes.push_back(U32(entries, at + 4) & kKeyframeFlag);
     }
-    return count;
+    return keyframes;
 }
 
 AviFacts Fail(const QString& why) {
@@ -122,11 +126,13 @@ AviFacts ReadAviFacts(const QString& path) {
     facts.video_frames = video.length;
     facts.video_rate = double(video.rate) / video.scale;
     if (idx1 && riff_parts == 1) {
-        const qint64 indexed = CountVideoEntries(file, *idx1, video.stream);
-        if (indexed != facts.video_frames)
+        std::optional<std::vector<bool>> indexed = VideoEntries(file, *idx1, video.stream);
+        const qint64 count = indexed ? qint64(indexed->size()) : -1;
+        if (count != facts.video_frames)
             return Fail(QStringLiteral("its index holds %1 video frames, its header %2")
-                            .arg(indexed)
+                            .arg(count)
                             .arg(facts.video_frames));
+        facts.keyframes = std::move(*indexed);
     }
     return facts;
 }

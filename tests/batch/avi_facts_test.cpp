@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QtEndian>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +29,21 @@ INSTANTIATE_TEST_SUITE_P(Movies, AviFactsOfMovieTest,
                          testing::Values(TestMovie::Avi, TestMovie::DroppedFrames,
                                          TestMovie::AudioFirst, TestMovie::Ntsc),
                          [](const auto& info) { return TestMovieName(info.param); });
+
+TEST(AviFactsTest, TellsWhichFramesTheIndexFlagsAsKeyframes) {
+    // ffmpeg's MPEG-4 part 2 with a keyframe every 10 frames.
+    const std::string path = testing::TempDir() + "avi-facts-gop10.avi";
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i testsrc=size=64x48:rate=25 "
+                           "-frames:v 25 -c:v mpeg4 -g 10 -bf 0 '" +
+                           path + "'")
+                              .c_str()),
+              0);
+    const AviFacts facts = ReadAviFacts(QString::fromStdString(path));
+    ASSERT_TRUE(facts.error.isEmpty()) << facts.error.toStdString();
+    std::vector<bool> expected(25);
+    expected[0] = expected[10] = expected[20] = true;
+    EXPECT_EQ(facts.keyframes, expected);
+}
 
 std::string Bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
