@@ -8,6 +8,7 @@
 #include "media/media_det.h"
 #include "media/stream_copy/stream_copy.h"
 #include "media/timeline/timeline.h"
+#include "media/warm_up.h"
 #include "registry/lookup.h"
 #include "render-recipe/progress_watch.h"
 #include "render-recipe/render_recipe.h"
@@ -190,6 +191,16 @@ QString CutRange(const CutRequest& asked, const CutProgress& progress,
             *copied = CopyCounts{frames, reencoded};
     }
     return error;
+}
+
+void StartCopyWarmUpForHead() {
+    // Loading a library waits while libav loads: these two load first.
+    for (const CLSID* clsid : {&CLSID_AMTimeline, &CLSID_Trellon}) {
+        ComPtr<IClassFactory> factory;
+        CoGetClassObject(*clsid, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid,
+                         factory.PutVoid());
+    }
+    StartCopyWarmUp();
 }
 
 QString ActivationFailureText(HRESULT hr, const QString& what) {

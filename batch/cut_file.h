@@ -27,6 +27,10 @@ struct SourceFacts {
 /// they tell them (nothing decoded), else by the media detector.
 SourceFacts ProbeSource(const QString& path, bool copying_video = false);
 
+/// Readies a copy whose first frames are to be re-encoded while the source opens: the graph's
+/// and Trellon's libraries are loaded, then the media framework warms up for it.
+void StartCopyWarmUpForHead();
+
 struct CutRequest {
     QString source, target;
     ClipTimes times;

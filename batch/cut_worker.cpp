@@ -63,6 +63,20 @@ QString WriteCut(CutRequest request, int32_t frames, double rate, bool replace,
     return error;
 }
 
+// Whether the cut starts between keyframes, as the source's AVI index tells: its first frames
+// are then re-encoded, and libav, which takes about as long to load as the rest of the opening
+// takes, had better load beside it.
+bool StartsBetweenKeyframes(const QString& source, const QStringList& args) {
+    const AviFacts avi = ReadAviFacts(source);
+    auto start = PointArg(args[2]), end = PointArg(args[3]);
+    std::optional<Half> half = args[4].isEmpty() ? Half::Whole : ParseHalf(args[4]);
+    if (!avi.error.isEmpty() || avi.keyframes.empty() || !start || !end || !half) return false;
+    QString error;
+    auto range =
+        ResolveRange(*start, *end, *half, int32_t(avi.video_frames), avi.video_rate, &error);
+    return range && size_t(range->start) < avi.keyframes.size() && !avi.keyframes[range->start];
+}
+
 // Asked to end (by the parent, by its death or by the terminal): the unfinished file goes.
 void OnEnd(int signal) {
     OutputFile::RemoveUnfinished();
@@ -91,8 +105,10 @@ CutOutcome CutOne(const QStringList& args, const CutProgress& progress) {
         error.isEmpty() ? ResolveCodec(args[6], 2, &error, &unknown) : QString();
     if (unknown) return Failed(error, 2);
     if (!error.isEmpty()) return Failed(error);
+    const bool copying = video_id == QLatin1String(media::kStreamCopyId);
+    if (copying && StartsBetweenKeyframes(source, args)) StartCopyWarmUpForHead();
     KeepOpenedMovie keep;  // the probe's open of the source serves the cut
-    SourceFacts facts = ProbeSource(source, video_id == QLatin1String(media::kStreamCopyId));
+    SourceFacts facts = ProbeSource(source, copying);
     if (!facts.error.isEmpty()) return Failed(facts.error);
     auto start = PointArg(args[2]), end = PointArg(args[3]);
     std::optional<Half> half = args[4].isEmpty() ? Half::Whole : ParseHalf(args[4]);

@@ -58,6 +58,7 @@ TEST(MediaLibraryTest, ExportsOnlyWhatItsClientsUse) {
         "MediaErrorText[abi:cxx11]",
         "MkParseDisplayName",
         "OleCreatePropertyFrame",
+        "StartCopyWarmUp",
         "StartMediaWarmUp",
         "media::CompressorsOf",
         "media::GainOfVolume",
