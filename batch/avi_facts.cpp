@@ -2,6 +2,7 @@
 #include "avi_facts.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <optional>
 
@@ -90,6 +91,8 @@ AviFacts Fail(const QString& why) {
 }  // namespace
 
 AviFacts ReadAviFacts(const QString& path) {
+    // Opening a pipe would wait for a writer.
+    if (!QFileInfo(path).isFile()) return Fail(QStringLiteral("not a file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return Fail(file.errorString());
     const qint64 end = file.size();

@@ -5,6 +5,8 @@
 // left to the detector.
 #include "media/stream_copy/stored_probe.h"
 
+#include <sys/stat.h>
+
 #include "media/stream_copy/stream_copy.h"
 #include "media/stream_copy/video_format.h"
 
@@ -80,6 +82,10 @@ HRESULT LearnFacts(StoredVideo& video, PictureFacts* facts, StoredMovieFacts* to
 HRESULT ProbeStoredMovie(const std::string& path, StoredMovieFacts* facts) {
     if (!facts) return E_POINTER;
     *facts = {};
+    // Opening a pipe would wait for a writer: only files are probed, the rest left to the
+    // detector, which refuses them.
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return S_FALSE;
     auto video = std::make_unique<StoredVideo>();
     if (FAILED(video->Open(path))) return S_FALSE;
     PictureFacts pictures;

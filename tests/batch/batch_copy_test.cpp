@@ -3,6 +3,7 @@
 // first keyframe, the report counting the frames, and a movie that cannot be copied into AVI
 // refused with the reason.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -156,6 +157,23 @@ TEST_F(BatchCopy, SoundThatCannotBeCopiedSaysWhy) {
         QLatin1String("this movie's sound (AAC) is re-encoded: AVI cannot hold it as it is")))
         << r.err.toStdString();
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A named pipe is not a movie: the copy's probe must not wait for a writer that never comes.
+TEST_F(BatchCopy, APipeIsRefusedWithoutWaitingForAWriter) {
+    const QString pipe = dir.path() + "/pipe.avi";
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QProcess p;
+    p.start(QStringLiteral(QVBATCH_PATH),
+            {"--video", "copy", "--start", "5", "--end", "20", "-o", Out("pipe-cut.avi"), pipe});
+    const bool finished = p.waitForFinished(30000);
+    if (!finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    ASSERT_TRUE(finished) << "QvBatch waited on the pipe";
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).startsWith("QvBatch: " + pipe + ": "));
 }
 
 }  // namespace
