@@ -112,13 +112,13 @@ private:
 HRESULT WaitForRoom(const std::vector<StretchEncoder>& encoders, const std::stop_token& stop) {
     const gint64 deadline_us = g_get_monotonic_time() + gint64(kPacketTimeout / GST_USECOND);
     for (;;) {
+        if (stop.stop_requested()) return E_ABORT;
         guint64 queued = 0;
         for (const StretchEncoder& e : encoders) {
             if (e.Failed()) return E_FAIL;
             queued += e.queued_bytes();
         }
         if (queued < kQueuedBytes) return S_OK;
-        if (stop.stop_requested()) return E_ABORT;
         if (g_get_monotonic_time() > deadline_us) return VFW_E_TIMEOUT;
         g_usleep(G_USEC_PER_SEC / 1000);
     }
@@ -151,8 +151,8 @@ HRESULT FeedEncoders(const StretchEncoding& how, guint64 from, guint64 to,
     return hr;
 }
 
-/// Stretch `i`'s packets (of frames [first, end) of the clip), joined to the copied
-/// stream's headers and put on its clock.
+/// A stretch's packets (frames [first, end) of the clip) from its ended encoder, joined to
+/// the copied stream's headers and put on its clock.
 EncodedStretch Collect(const StretchEncoding& how, StretchEncoder& encoder, guint64 first,
                        guint64 end, int num, int den) {
     EncodedStretch made;
