@@ -1,5 +1,5 @@
 // What an AVI file's headers and index say of its video, read without decoding anything: the
-// quick check of a file just written.
+// quick check of a file just written, and where a source's keyframes are.
 #pragma once
 
 #include <QString>
