@@ -9,7 +9,6 @@
 #include "media/stream_copy/stream_copy.h"
 #include "media/timeline/timeline.h"
 #include "media/warm_up.h"
-#include "registry/lookup.h"
 #include "render-recipe/progress_watch.h"
 #include "render-recipe/render_recipe.h"
 #include "render-recipe/rounding.h"
@@ -201,13 +200,6 @@ void StartCopyWarmUpForHead() {
                          factory.PutVoid());
     }
     StartCopyWarmUp();
-}
-
-QString ActivationFailureText(HRESULT hr, const QString& what) {
-    if (hr == REGDB_E_READREGDB)
-        return QStringLiteral("the registry store cannot be read: ") +
-               QString::fromStdString(registry::LastLookUpFailure());
-    return what + QStringLiteral(" (0x%1)").arg(static_cast<uint32_t>(hr), 8, 16, QLatin1Char('0'));
 }
 
 std::vector<CodecEntry> ListCodecs(int category, QString* error) {

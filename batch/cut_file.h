@@ -54,7 +54,3 @@ std::vector<CodecEntry> ListCodecs(int category, QString* error = nullptr);
 /// empty name. `error` says why there is none: `unknown` is set when the name matches none of
 /// the compressors (or several), cleared when they cannot be listed.
 QString ResolveCodec(const QString& wanted, int category, QString* error, bool* unknown);
-
-/// Why a class of ours could not be created: the registry store's own reason when it could not
-/// be read, else `what` and the code.
-QString ActivationFailureText(HRESULT hr, const QString& what);

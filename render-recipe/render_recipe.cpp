@@ -1,6 +1,8 @@
 // The render recipe: groups, writer filters and pins.
 #include "render-recipe/render_recipe.h"
 
+#include "registry/lookup.h"
+
 namespace {
 
 QString LowerTrimmed(BSTR name) {
@@ -99,4 +101,11 @@ ComPtr<IPinInfo> FindPinInfo(IMediaControl* graph, IUnknown* pin) {
         }
     }
     return {};
+}
+
+QString ActivationFailureText(HRESULT hr, const QString& what) {
+    if (hr == REGDB_E_READREGDB)
+        return QStringLiteral("the registry store cannot be read: ") +
+               QString::fromStdString(registry::LastLookUpFailure());
+    return what + QStringLiteral(" (0x%1)").arg(static_cast<uint32_t>(hr), 8, 16, QLatin1Char('0'));
 }

@@ -32,6 +32,10 @@ void AddWriterFilters(IMediaControl* graph, const BSTR target);
 /// Renders downstream of each group's output pin; a failing step is passed over.
 void RenderGroupPins(IRenderEngine* engine, IAMTimeline* timeline);
 
+/// Why a class of ours could not be created: the registry store's own reason when it could not
+/// be read, else `what` and the code.
+QString ActivationFailureText(HRESULT hr, const QString& what);
+
 /// The graph's automation object of `pin`, or empty.
 ComPtr<IPinInfo> FindPinInfo(IMediaControl* graph, IUnknown* pin);
 

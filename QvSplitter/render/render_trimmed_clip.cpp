@@ -191,7 +191,12 @@ void RenderTrimmedClip(frmSplitter& f, bool replace) {
     ClipTimes t = ClipTimesOf(f.ctrlSlider->SelStart(), f.ctrlSlider->SelLength(), f.dFrameRate);
     HRESULT hr = BuildGraph(f, run, out.WritePath());
     if (FAILED(hr)) {
-        if (hr == E_INVALIDARG) WarnInvalidTimes(f);
+        if (hr == E_INVALIDARG)
+            WarnInvalidTimes(f);
+        else
+            ReportNotSaved(
+                f, ActivationFailureText(hr, QStringLiteral("the timeline could not be built"))
+                       .toStdString());
         Finish(f, run);
         return;
     }

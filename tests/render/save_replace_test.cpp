@@ -1,5 +1,6 @@
 // The Save command and the file it replaces: the old file stays as it was until the new one is
-// finished, the open movie is never the target, and a save that cannot be written says why.
+// finished, the open movie is never the target, and a save that cannot be written or built says
+// why.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -102,6 +103,24 @@ TEST_F(SaveReplaceTest, TargetsThatCannotBeWrittenSayWhy) {
     prompts.dialog_scripts.push_back(ClickOk);
     SaveAs(longest);
     EXPECT_EQ(render_test::ReadSavedFile(longest.toStdString()).frames.size(), 10u);
+}
+
+// Without the timeline's classes in the registry store, the Save says so instead of doing
+// nothing at all.
+TEST_F(SaveReplaceTest, ATimelineThatCannotBeBuiltSaysWhy) {
+    Open(TestMovie::VideoOnly);
+    Select(0, 10);
+    const QString target = Target("unregistered.avi");
+    const QByteArray old_store = qgetenv("QV_REGISTRY");
+    qputenv("QV_REGISTRY", QFile::encodeName(Target("empty-registry.db")));
+    SaveAs(target);
+    old_store.isNull() ? qunsetenv("QV_REGISTRY") : qputenv("QV_REGISTRY", old_store);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, "The clip could not be saved as " + target +
+                                            ":\nthe timeline could not be built (0x80040154).");
+    EXPECT_EQ(prompts.messages[0].icon, PromptIcon::Critical);
+    EXPECT_EQ(prompts.dialogs_shown, 0);
+    EXPECT_FALSE(QFile::exists(target));
 }
 
 TEST_F(SaveReplaceTest, FullDiskLeavesTheOldFileAndSaysSo) {
